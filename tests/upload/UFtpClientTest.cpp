@@ -1,0 +1,288 @@
+// The FTP client against the scripted server: the command sequence the device
+// sees, the bytes it stores, and every failure of the upload.
+#include "package/UMemoryStream.h"
+#include "tests/fakes/UFakeFtpServer.h"
+#include "upload/UFtpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+using TAfterData = TFakeFtpScript::TAfterData;
+
+namespace {
+
+constexpr char TestUser[] = "zarno";
+constexpr char TestPassword[] = "7391";
+
+// Bytes that differ from chunk to chunk, so a lost, doubled or reordered chunk
+// shows.
+std::vector<std::uint8_t> Pattern(std::size_t Size)
+{
+  std::vector<std::uint8_t> Bytes(Size);
+  std::uint32_t State = 0x12345678;
+  for (auto& Byte : Bytes) {
+    State = State * 1664525 + 1013904223;
+    Byte = static_cast<std::uint8_t>(State >> 24);
+  }
+  return Bytes;
+}
+
+void Fill(TMemoryStream& Stream, const std::vector<std::uint8_t>& Bytes)
+{
+  Stream.Write(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  Stream.SetPosition(Bytes.size() / 2);  // Store must rewind
+}
+
+// The PORT argument ends with a port the system chose: keep the address only.
+std::vector<std::string> Normalised(std::vector<std::string> Log)
+{
+  for (std::string& Line : Log)
+    if (Line.rfind("PORT 127,0,0,1,", 0) == 0)
+      Line = "PORT 127,0,0,1,*";
+  return Log;
+}
+
+void Configure(TFtpClient& Client, std::uint16_t Port, TFtpClient::TDuration ReadTimeout = 5000ms)
+{
+  Client.SetHost("127.0.0.1");
+  Client.SetPort(Port);
+  Client.SetUsername(TestUser);
+  Client.SetPassword(TestPassword);
+  Client.SetReadTimeout(ReadTimeout);
+  Client.SetDataConnectTimeout(100ms);
+}
+
+const std::vector<std::string> LoginAndType{"USER zarno", "PASS 7391", "TYPE I"};
+
+std::vector<std::string> operator+(std::vector<std::string> A, const std::vector<std::string>& B)
+{
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+struct TScenario {
+  std::string Name;
+  TFakeFtpScript Script;
+  std::string Error;         // empty: the upload succeeds
+  bool ErrorIsPrefix = false;  // the rest is the system's socket error text
+  std::vector<std::string> Log;
+  bool FailsAtConnect = false;
+  std::size_t ImageSize = 100000;
+  std::string RemoteName = "zarno.bin";
+  TFtpClient::TDuration ReadTimeout = 5000ms;
+};
+
+TFakeFtpScript With(std::function<void(TFakeFtpScript&)> Change)
+{
+  TFakeFtpScript Script;
+  Change(Script);
+  return Script;
+}
+
+const std::vector<std::string> Upload{"PORT 127,0,0,1,*", "STOR zarno.bin", "<data>"};
+
+std::vector<TScenario> Scenarios()
+{
+  return {
+      {"Normal", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
+      {"ImageOfOneByte", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}, false, 1},
+      {"ImageOfExactChunks", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}, false, 3 * 32768},
+      {"NoPasswordAfter230",
+       With([](auto& S) { S.Replies["USER"] = "230 Logged in"; }),
+       "", false, {"USER zarno", "TYPE I", "PORT 127,0,0,1,*", "STOR zarno.bin", "<data>", "QUIT"}},
+      {"PreliminaryGreeting",
+       With([](auto& S) { S.Greeting = {"120 Ready in a moment", "220 Ready"}; }),
+       "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
+      {"MultiLineRepliesAndEmptyLines",
+       With([](auto& S) {
+         S.Greeting = {"", "220-Welcome", "230 is not the end", "", "220 Ready"};
+         S.Replies["PASS"] = "230-Logged in\r\n230 Go ahead";
+       }),
+       "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
+      {"FinalReply250", With([](auto& S) { S.FinalReply = "250 Stored"; }), "", false,
+       LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
+      {"OrderlyCloseAfterTheData", With([](auto& S) { S.AfterData = TAfterData::Close; }), "", false,
+       LoginAndType + Upload},
+      {"GreetingNot220", With([](auto& S) { S.Greeting = {"554 No service"}; }),
+       "The FTP server refused the connection: 554 No service", false, {}, true},
+      {"TwoPreliminaryGreetings", With([](auto& S) { S.Greeting = {"120 Wait", "120 Wait", "220 Ready"}; }),
+       "The FTP server refused the connection: 120 Wait", false, {}, true},
+      {"InvalidGreeting", With([](auto& S) { S.Greeting = {"HELLO"}; }),
+       "The FTP server sent an invalid reply: HELLO", false, {}, true},
+      {"Greeting421", With([](auto& S) { S.Greeting = {"421 Too many users"}; }),
+       "The FTP server closed the connection: 421 Too many users", false, {}, true},
+      {"NeverGreets", With([](auto& S) { S.Greeting.clear(); }),
+       "No reply from the FTP server within 200 ms", false, {}, true, 100000, "zarno.bin", 200ms},
+      {"UserRefused", With([](auto& S) { S.Replies["USER"] = "530 Not allowed"; }),
+       "The FTP server refused the user name: 530 Not allowed", false, {"USER zarno", "QUIT"}, true},
+      {"AccountWanted", With([](auto& S) { S.Replies["PASS"] = "332 Need account for login"; }),
+       "The FTP server wants an account, and none is configured: 332 Need account for login", false,
+       {"USER zarno", "PASS 7391", "QUIT"}, true},
+      {"PasswordEchoedInTheRefusal", With([](auto& S) { S.Replies["PASS"] = "530 Password 7391 is wrong"; }),
+       "The FTP server refused the password: 530 Password **** is wrong", false,
+       {"USER zarno", "PASS 7391", "QUIT"}, true},
+      {"TypeRefused", With([](auto& S) { S.Replies["TYPE"] = "504 Not that type"; }),
+       "The FTP server refused the binary transfer type: 504 Not that type", false,
+       LoginAndType + std::vector<std::string>{"QUIT"}, true},
+      {"Pass421ClosesWithoutQuit", With([](auto& S) { S.Replies["PASS"] = "421 Shutting down"; }),
+       "The FTP server closed the connection: 421 Shutting down", false, {"USER zarno", "PASS 7391"}, true},
+      {"PortRefused", With([](auto& S) { S.Replies["PORT"] = "500 Illegal PORT command"; }),
+       "The FTP server refused the data port: 500 Illegal PORT command", false,
+       LoginAndType + std::vector<std::string>{"PORT 127,0,0,1,*", "QUIT"}},
+      {"StorRefused", With([](auto& S) { S.Replies["STOR"] = "550 Permission denied"; }),
+       "The FTP server refused to store zarno.bin: 550 Permission denied", false,
+       LoginAndType + std::vector<std::string>{"PORT 127,0,0,1,*", "STOR zarno.bin", "QUIT"}},
+      {"Stor421", With([](auto& S) { S.Replies["STOR"] = "421 Timeout"; }),
+       "The FTP server closed the connection: 421 Timeout", false,
+       LoginAndType + std::vector<std::string>{"PORT 127,0,0,1,*", "STOR zarno.bin"}},
+      // The 425 comes after the client's data-connect time-out and is quoted:
+      // the client waited for it.
+      {"NoDataConnection",
+       With([](auto& S) {
+         S.OpenDataConnection = false;
+         S.FinalReply = "425 Cannot open data connection";
+         S.FinalReplyDelay = 400ms;
+       }),
+       "The FTP server did not open the data connection within 100 ms: 425 Cannot open data connection", false,
+       LoginAndType + std::vector<std::string>{"PORT 127,0,0,1,*", "STOR zarno.bin", "QUIT"}},
+      {"FinalReplyRefuses", With([](auto& S) { S.FinalReply = "451 Local error in processing"; }),
+       "The FTP server did not confirm the upload of zarno.bin: 451 Local error in processing", false,
+       LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
+      {"ControlResetAfterTheData", With([](auto& S) { S.AfterData = TAfterData::Reset; }),
+       "The connection to the FTP server failed: Connection reset by peer", false, LoginAndType + Upload},
+      // Large enough that the reset comes while the client still writes.
+      {"DataResetDuringTheTransfer", With([](auto& S) { S.ResetDataAfter = 65536; }),
+       "Sending the image failed: ", true,
+       LoginAndType + std::vector<std::string>{"PORT 127,0,0,1,*", "STOR zarno.bin", "QUIT"}, false,
+       32 * 1024 * 1024},
+      // A line break would end STOR and smuggle in a command of its own.
+      {"RemoteNameWithLineBreak", {}, "The remote file name contains a line break", false,
+       LoginAndType + std::vector<std::string>{"QUIT"}, false, 100000, "zarno.bin\r\nDELE zarno.bin"},
+  };
+}
+
+class TFtpClientScenario : public testing::TestWithParam<TScenario> {};
+
+TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
+{
+  const TScenario& Row = GetParam();
+  TFakeFtpServer Server(Row.Script);
+  const std::vector<std::uint8_t> Image = Pattern(Row.ImageSize);
+  TMemoryStream Stream;
+  Fill(Stream, Image);
+
+  TFtpClient Client;
+  Configure(Client, Server.Port(), Row.ReadTimeout);
+  std::string Error;
+  bool Connected = false;
+  try {
+    Client.Connect();
+    Connected = true;
+    EXPECT_TRUE(Client.Connected());
+    Client.Store(Stream, Row.RemoteName);
+  } catch (const EFtpError& E) {
+    Error = E.what();
+  }
+  Client.Disconnect();
+  EXPECT_FALSE(Client.Connected());
+  ASSERT_TRUE(Server.WaitForSessions(1, 5s));
+
+  if (Row.ErrorIsPrefix)
+    EXPECT_EQ(Error.substr(0, Row.Error.size()), Row.Error) << Error;
+  else
+    EXPECT_EQ(Error, Row.Error);
+  EXPECT_EQ(Error.find(TestPassword), std::string::npos);
+  EXPECT_EQ(Connected, !Row.FailsAtConnect);
+  EXPECT_EQ(Normalised(Server.Log()), Row.Log);
+  if (Row.Error.empty()) {
+    EXPECT_TRUE(Server.Stored() == Image) << "stored " << Server.Stored().size() << " bytes";
+    EXPECT_EQ(Stream.Position(), Stream.Size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Upload, TFtpClientScenario, testing::ValuesIn(Scenarios()),
+                         [](const auto& Info) { return Info.param.Name; });
+
+TEST(TFtpClient, AnAddressWithTwoDotsInARowFailsAtConnect)
+{
+  TFtpClient Client;
+  Client.SetHost("192.168..5");
+  Client.SetUsername(TestUser);
+  Client.SetPassword(TestPassword);
+  try {
+    Client.Connect();
+    FAIL() << "connected";
+  } catch (const EFtpError& E) {
+    const std::string Text = E.what();
+    EXPECT_EQ(Text.rfind("Cannot find the device \"192.168..5\": ", 0), 0u) << Text;
+  }
+  EXPECT_FALSE(Client.Connected());
+}
+
+TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
+{
+  std::uint16_t Port = 0;
+  {
+    TFakeFtpServer Closed({});
+    Port = Closed.Port();
+  }
+  TFtpClient Client;
+  Configure(Client, Port);
+  try {
+    Client.Connect();
+    FAIL() << "connected";
+  } catch (const EFtpError& E) {
+    EXPECT_STREQ(E.what(), ("Cannot connect to 127.0.0.1 port " + std::to_string(Port) + ": Connection refused").c_str());
+  }
+}
+
+// Abort comes from another thread while the client waits in Connect (no
+// greeting) or in Store (no data connection, no final reply); the step ends
+// at once although its time-outs are long.
+TEST(TFtpClient, AbortFromAnotherThreadCutsTheWaitingStep)
+{
+  for (const bool DuringStore : {false, true}) {
+    SCOPED_TRACE(DuringStore ? "store" : "connect");
+    TFakeFtpScript Script;
+    if (DuringStore) {
+      Script.OpenDataConnection = false;
+      Script.FinalReplyDelay = 60s;
+    } else {
+      Script.Greeting.clear();
+    }
+    TFakeFtpServer Server(Script);
+    TFtpClient Client;
+    Configure(Client, Server.Port(), 60s);
+    Client.SetDataConnectTimeout(60s);
+    TMemoryStream Stream;
+    Fill(Stream, Pattern(1000));
+    if (DuringStore)
+      Client.Connect();
+    auto Run = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        if (DuringStore)
+          Client.Store(Stream, "zarno.bin");
+        else
+          Client.Connect();
+      } catch (const EFtpError& E) {
+        return E.what();
+      }
+      return "";
+    });
+    std::this_thread::sleep_for(100ms);
+    const auto Start = std::chrono::steady_clock::now();
+    Client.Abort();
+    ASSERT_EQ(Run.wait_for(5s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 2s);
+    EXPECT_EQ(Run.get(), "The FTP operation was cancelled");
+    Client.Disconnect();
+    EXPECT_FALSE(Client.Connected());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Plain FTP client over IPv4 that logs in and stores one stream with an
+// active data connection: the sequence the device's FTP server accepts.
+//
+// Time-outs: every blocking step starts an asynchronous operation and runs the
+// client's own io_context for at most that step's time-out (Await); an
+// operation still pending then is cancelled and the context run on until its
+// handler has finished. Abort() posts the closing of every socket to the same
+// context, so it is safe from any thread and cuts whatever step is running.
+#pragma once
+
+#include "package/UStream.h"
+#include "upload/UFtpError.h"
+#include "upload/UFtpReply.h"
+
+#include <asio.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TFtpTransferType { Image };  // "TYPE I", the only one the device needs
+
+class TFtpClient {
+public:
+  using TDuration = std::chrono::milliseconds;
+
+  // Most bytes taken from the source stream and written at a time.
+  static constexpr std::int64_t ChunkSize = 32768;
+
+  TFtpClient();
+  ~TFtpClient();
+  TFtpClient(const TFtpClient&) = delete;
+  TFtpClient& operator=(const TFtpClient&) = delete;
+
+  // Settings. They take effect at the next Connect; set them while no
+  // operation runs.
+  void SetHost(std::string Value) { FHost = std::move(Value); }  // dotted IPv4 address or host name
+  const std::string& Host() const { return FHost; }
+  void SetPort(std::uint16_t Value) { FPort = Value; }
+  std::uint16_t Port() const { return FPort; }
+  void SetUsername(std::string Value) { FUsername = std::move(Value); }
+  const std::string& Username() const { return FUsername; }
+  void SetPassword(std::string Value) { FPassword = std::move(Value); }  // write-only
+  void SetTransferType(TFtpTransferType Value) { FTransferType = Value; }
+  TFtpTransferType TransferType() const { return FTransferType; }
+  // Each line of an awaited reply must arrive within this time.
+  void SetReadTimeout(TDuration Value) { FReadTimeout = Value; }
+  TDuration ReadTimeout() const { return FReadTimeout; }
+  // Each chunk written to the data connection must be taken within this time.
+  void SetTransferTimeout(TDuration Value) { FTransferTimeout = Value; }
+  TDuration TransferTimeout() const { return FTransferTimeout; }
+  // The device must open the data connection within this time after "STOR".
+  void SetDataConnectTimeout(TDuration Value) { FDataConnectTimeout = Value; }
+  TDuration DataConnectTimeout() const { return FDataConnectTimeout; }
+  // How long Disconnect waits for the reply to "QUIT".
+  void SetQuitReplyWait(TDuration Value) { FQuitReplyWait = Value; }
+  TDuration QuitReplyWait() const { return FQuitReplyWait; }
+
+  // Opens the control connection, logs in and selects the image type.
+  // Returns only when all of that succeeded; otherwise raises EFtpError and
+  // leaves the client disconnected. The TCP connect has the system's time-out.
+  void Connect();
+
+  // Sends the whole of Source from its first byte under "STOR RemoteName" on
+  // an active data connection, taking at most ChunkSize bytes per Read, and
+  // returns once the device has acknowledged the file (or closed the control
+  // connection in order after the whole image was sent). Raises EFtpError
+  // otherwise; the control connection stays up unless the failure closed it.
+  void Store(TStream& Source, const std::string& RemoteName);
+
+  // Sends "QUIT" if connected, reads the reply only if it comes within the
+  // quit reply wait, and closes. Never fails.
+  void Disconnect() noexcept;
+
+  // From any thread: cuts the running operation, which then fails with the
+  // cancellation message, and makes every later one fail until the next
+  // Connect. Every socket is closed.
+  void Abort() noexcept;
+
+  // True from a successful Connect until the control connection is closed.
+  bool Connected() const { return FConnected.load(); }
+
+private:
+  using tcp = asio::ip::tcp;
+
+  bool Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel);
+  [[noreturn]] void Fail(std::string Description);
+  void ResolveAndConnect();
+  void Login();
+  void SendCommand(const std::string& Verb, const std::string& Argument = {});
+  std::optional<TFtpReply> ReadReplyOrClose(TDuration Timeout);
+  TFtpReply ReadReply();
+  std::uint16_t OpenListener();
+  bool AcceptDataConnection();
+  void SendImage(TStream& Source);
+  void QuitAndClose() noexcept;
+  void CloseData() noexcept;
+  void CloseSockets() noexcept;
+  void CloseAll() noexcept;
+
+  std::string FHost;
+  std::uint16_t FPort = 21;
+  std::string FUsername;
+  std::string FPassword;
+  TFtpTransferType FTransferType = TFtpTransferType::Image;
+  TDuration FReadTimeout{180000};
+  TDuration FTransferTimeout{180000};
+  TDuration FDataConnectTimeout{10000};
+  TDuration FQuitReplyWait{100};
+
+  asio::io_context FIo;
+  tcp::resolver FResolver{FIo};
+  tcp::socket FControl{FIo};
+  tcp::acceptor FListener{FIo};
+  tcp::socket FData{FIo};
+  asio::streambuf FInput{64 * 1024};  // longest reply line accepted
+  TFtpReplyReader FReplyReader;
+  std::vector<char> FChunk;
+  std::atomic<bool> FConnected{false};
+  std::atomic<bool> FAborted{false};
+};

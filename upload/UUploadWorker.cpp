@@ -1,0 +1,54 @@
+#include "upload/UUploadWorker.h"
+
+#include "upload/URemoteFileName.h"
+
+#include <QApplication>
+#include <QMetaObject>
+
+#include <exception>
+#include <utility>
+
+TTimerThread::TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent)
+    : QThread(Parent), FWindow(Window), FTypeText(std::move(TypeText))
+{
+}
+
+void TTimerThread::run() { Execute(); }
+
+// Queued calls to one receiver run in the order they were posted, which keeps
+// the worker's changes in order.
+void TTimerThread::OnUiThread(std::function<void()> Change)
+{
+  QMetaObject::invokeMethod(FWindow.UiContext(), std::move(Change), Qt::QueuedConnection);
+}
+
+void TTimerThread::Execute()
+{
+  TUploadWindow* Window = &FWindow;
+  OnUiThread([Window] {
+    Window->SetStatus(QStringLiteral("Sending..."));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  });
+
+  bool Completed = false;
+  try {
+    const std::optional<std::string> Name = RemoteFileName(FTypeText.toStdString());
+    if (!Name)
+      throw EFtpError("No remote file name for this package type");
+    FWindow.Client().Store(FWindow.Image(), *Name);
+    Completed = true;
+  } catch (const std::exception&) {
+    // Whatever failed, the status line shows the one fixed text.
+  }
+
+  OnUiThread([Window, Completed] {
+    Window->StopProgressMonitor();
+    QApplication::restoreOverrideCursor();
+    Window->SetStatus(Completed ? QStringLiteral("Send completed.") : QStringLiteral("FTP connnection failed"));
+  });
+  FWindow.Client().Disconnect();
+  OnUiThread([Window] {
+    Window->EnableActionButtons();
+    Window->SetProgress(0);
+  });
+}

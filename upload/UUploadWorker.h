@@ -1,0 +1,31 @@
+// The upload worker of one Send: stores the window's image on the device on
+// its own thread and hands every change of the window to the user-interface
+// thread, in order.
+#pragma once
+
+#include "upload/UUploadWindow.h"
+
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class TTimerThread : public QThread {
+public:
+  // TypeText is the package type shown when Send was clicked. The window
+  // starts the thread and must outlive it.
+  TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent = nullptr);
+
+protected:
+  void run() override;
+  // The worker's body: "Sending..." and the busy cursor; the store; as one
+  // step the monitor stopped, the cursor restored and the outcome shown; the
+  // disconnect; the buttons enabled and the bar at 0.
+  virtual void Execute();
+
+private:
+  void OnUiThread(std::function<void()> Change);
+
+  TUploadWindow& FWindow;
+  QString FTypeText;
+};
