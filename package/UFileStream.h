@@ -1,0 +1,37 @@
+// A file opened for reading, as a stream. Errors carry the file's full path
+// and the operating system's description of the failure.
+#pragma once
+
+#include "UStream.h"
+
+#include <cstdint>
+#include <string>
+
+class TFileStream final : public TStream {
+public:
+  // Opens an existing file for reading. Raises std::runtime_error
+  // "Cannot open file "<full path>". <description>" when it cannot.
+  explicit TFileStream(const std::string& FileName);
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+  ~TFileStream() override;
+
+  // The file's size now. Raises like Read when the system cannot say.
+  std::int64_t Size() const override;
+  std::int64_t Position() const override { return FPosition; }
+  void SetPosition(std::int64_t NewPosition) override;
+  // Raises std::runtime_error "Cannot read file "<full path>". <description>"
+  // on a read error of the system.
+  std::int64_t Read(void* Buffer, std::int64_t Count) override;
+  // The stream is read-only: always raises std::runtime_error.
+  void Write(const void* Buffer, std::int64_t Count) override;
+
+  const std::string& FullName() const { return FFullName; }
+
+private:
+  [[noreturn]] void RaiseReadError(int ErrorCode) const;
+
+  std::string FFullName;
+  int FHandle = -1;
+  std::int64_t FPosition = 0;
+};

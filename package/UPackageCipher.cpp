@@ -1,0 +1,120 @@
+#include "UPackageCipher.h"
+
+#include "UAesNi.h"
+#include "USecureWipe.h"
+
+#include <stdexcept>
+
+TPackageCipher::TPackageCipher(TAesPath Path) : FPath(Path)
+{
+  if (FPath == TAesPath::AesNi && !AesNiSupported())
+    throw std::invalid_argument("This processor has no AES instructions");
+  Burn();
+}
+
+TPackageCipher::~TPackageCipher() { Burn(); }
+
+void TPackageCipher::Init(const std::uint8_t* Key, int Size, const std::uint8_t* InitVector)
+{
+  if (Size != 8 * AesKeyBytes)
+    throw ECipherError("Cipher key size must be 256 bits");
+  if (FInitialized)
+    Burn();
+  FInitialized = true;
+  AesExpandKey(Key, FRk);
+  AesInverseKeySchedule(FRk, FDrk);
+  FNumRounds = AesRounds;
+  for (int i = 0; i < AesBlockBytes; ++i)
+    FIV[i] = InitVector[i];
+  Reset();
+}
+
+std::uint32_t TPackageCipher::DecryptStream(TStream& InStream, TStream& OutStream, std::uint32_t Size)
+{
+  CheckInitialized();
+  std::uint8_t Buffer[ChunkSize];
+  TWipeOnExit WipeBuffer(Buffer, sizeof Buffer);  // it holds plaintext
+  std::uint32_t Total = 0;
+  const auto Step = [&](std::uint32_t Count) {
+    const std::int64_t N = InStream.Read(Buffer, Count);
+    if (N < 0 || N > Count)
+      throw std::runtime_error("A stream delivered more bytes than asked for.");
+    const auto Got = static_cast<std::uint32_t>(N);
+    Total += Got;
+    DecryptCBC(Buffer, Buffer, Got);
+    OutStream.Write(Buffer, Got);
+  };
+  for (std::uint32_t Chunk = 0; Chunk < Size / ChunkSize; ++Chunk)
+    Step(ChunkSize);
+  if (Size % ChunkSize != 0)
+    Step(Size % ChunkSize);
+  return Total;
+}
+
+void TPackageCipher::Burn()
+{
+  FNumRounds = 0;
+  SecureWipe(&FRk, sizeof FRk);
+  SecureWipe(&FDrk, sizeof FDrk);
+  SecureFill(FIV.data(), FIV.size(), 0xFF);
+  SecureFill(FCV.data(), FCV.size(), 0xFF);
+  FInitialized = false;
+}
+
+void TPackageCipher::Reset()
+{
+  CheckInitialized();
+  FCV = FIV;
+}
+
+void TPackageCipher::DecryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size)
+{
+  CheckInitialized();
+  const std::uint32_t Blocks = Size / AesBlockBytes;
+  if (FPath == TAesPath::AesNi) {
+    AesNiDecryptCBC(FDrk, FCV.data(), Indata, Outdata, Blocks);
+  } else {
+    for (std::uint32_t i = 0; i < Blocks; ++i) {
+      const std::uint8_t* C = Indata + std::size_t{i} * AesBlockBytes;
+      std::uint8_t* P = Outdata + std::size_t{i} * AesBlockBytes;
+      TBlock Cipher;  // kept aside: P may overwrite C
+      for (int k = 0; k < AesBlockBytes; ++k)
+        Cipher[k] = C[k];
+      AesDecryptBlock(FDrk, Cipher.data(), P);
+      for (int k = 0; k < AesBlockBytes; ++k)
+        P[k] ^= FCV[k];
+      FCV = Cipher;
+    }
+  }
+  const std::uint32_t Tail = Size % AesBlockBytes;
+  if (Tail != 0) {
+    EncryptECB(FCV.data(), FCV.data());
+    const std::size_t Offset = std::size_t{Blocks} * AesBlockBytes;
+    for (std::uint32_t k = 0; k < Tail; ++k)
+      Outdata[Offset + k] = static_cast<std::uint8_t>(Indata[Offset + k] ^ FCV[k]);
+  }
+}
+
+void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
+{
+  CheckInitialized();
+  if (FPath == TAesPath::AesNi)
+    AesNiEncryptBlock(FRk, InData, OutData);
+  else
+    AesEncryptBlock(FRk, InData, OutData);
+}
+
+void TPackageCipher::DecryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
+{
+  CheckInitialized();
+  if (FPath == TAesPath::AesNi)
+    AesNiDecryptBlock(FDrk, InData, OutData);
+  else
+    AesDecryptBlock(FDrk, InData, OutData);
+}
+
+void TPackageCipher::CheckInitialized() const
+{
+  if (!FInitialized)
+    throw ECipherError("Cipher not initialized");
+}

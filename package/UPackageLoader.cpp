@@ -1,0 +1,110 @@
+#include "UPackageLoader.h"
+
+#include "UFileStream.h"
+#include "UPackageCipher.h"
+#include "UPackageType.h"
+#include "UZarnoCRC32.h"
+
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void Refuse(const char* Text) { throw std::runtime_error(Text); }
+
+// Runs one load; whatever way it fails, BinFile is left empty, and running
+// out of memory becomes an error with a message like every other refusal.
+template <typename TLoad>
+TPackageInfo Guarded(TMemoryStream& BinFile, TLoad Load)
+{
+  try {
+    return Load();
+  } catch (const std::bad_alloc&) {
+    BinFile.Clear();
+    Refuse("Out of memory.");
+  } catch (...) {
+    BinFile.Clear();
+    throw;
+  }
+}
+
+}  // namespace
+
+void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
+                    const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16])
+{
+  if (Size >= PackageSizeLimit)
+    Refuse("Binfile too large: a package must be smaller than 2 GiB.");
+  if (Size < PackageMinSize)
+    Refuse("Corrupted binfile: file too short.");
+  BinFile.Reserve(BinFile.Position() + Size);
+  In.SetPosition(0);
+  std::uint32_t Read = 0;
+  {
+    TPackageCipher Cipher;  // burnt by its destructor if decryption fails
+    Cipher.Init(Key, 8 * sizeof Key, IV);
+    Read = Cipher.DecryptStream(In, BinFile, static_cast<std::uint32_t>(Size));
+    Cipher.Burn();
+  }
+  if (Read != static_cast<std::uint32_t>(Size))
+    Refuse("Cannot read the whole file: it changed while it was being read.");
+}
+
+TPackageInfo CheckPackage(TMemoryStream& BinFile)
+{
+  const std::int64_t FileSize = BinFile.Size();
+  if (FileSize < PackageMinSize)
+    Refuse("Corrupted binfile: file too short.");
+  const std::int64_t BodySize = FileSize - PackageTrailerSize;
+  std::uint8_t Trailer[PackageTrailerSize];
+  std::memcpy(Trailer, BinFile.Data() + BodySize, sizeof Trailer);
+  const std::uint8_t Kind = Trailer[PackageVersionTextSize];
+  const std::uint8_t Variant = Trailer[PackageVersionTextSize + 1];
+  BinFile.Truncate(BodySize);
+  BinFile.SetPosition(BodySize);
+
+  // The checksum runs over the body where it lies, less the footer tag; by
+  // the zero-residue rule it is 0 exactly when the checksum field is right.
+  const std::uint8_t* Body = BinFile.Data();
+  if (CalcCRC32(Body, BodySize - 4) != 0)
+    Refuse("Corrupted binfile: CRC mismatch.");
+  if (const char* Tag = PackageFooterTag(Kind))
+    for (int i = 0; i < 4; ++i)
+      if (Body[BodySize - 4 + i] != static_cast<std::uint8_t>(Tag[i]))
+        Refuse("Corrupted binfile: footer mismatch.");
+  const char* TypeText = PackageTypeText(Kind, Variant);
+  if (TypeText == nullptr)
+    Refuse("Corrupted binfile: invalid FW type.");
+
+  TPackageInfo Info;
+  Info.TypeText = TypeText;
+  std::size_t VersionLength = 0;
+  while (VersionLength < PackageVersionTextSize && Trailer[VersionLength] != 0)
+    ++VersionLength;
+  Info.VersionText.assign(reinterpret_cast<const char*>(Trailer), VersionLength);
+  return Info;
+}
+
+TPackageInfo LoadPackageFrom(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
+                             const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16])
+{
+  return Guarded(BinFile, [&] {
+    BinFile.Clear();
+    DecryptPackage(In, Size, BinFile, Key, IV);
+    return CheckPackage(BinFile);
+  });
+}
+
+TPackageInfo LoadPackage(const std::string& Path, TMemoryStream& BinFile,
+                         const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16])
+{
+  return Guarded(BinFile, [&] {
+    BinFile.Clear();
+    {
+      TFileStream File(Path);  // closed before the checks, whatever happens
+      DecryptPackage(File, File.Size(), BinFile, Key, IV);
+    }
+    return CheckPackage(BinFile);
+  });
+}

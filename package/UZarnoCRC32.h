@@ -1,0 +1,16 @@
+// The package checksum: a 32-bit CRC, polynomial 0x04C11DB7, register
+// starting at 0, most significant bit first, no reflection, no final XOR.
+// Appending the big-endian checksum of a string to it gives a string whose
+// checksum is 0 (the zero-residue rule the package check relies on).
+#pragma once
+
+#include <cstdint>
+
+// Fills the 256-entry table. The program calls it once at start-up; further
+// calls do nothing. CalcCRC32 fills the table itself if nobody has yet.
+void InitCRC32Table();
+
+// Checksum of the first Count bytes of Data. Only the low 32 bits of Count
+// are used, taken as a signed number; 0 or less processes nothing and gives 0.
+// The caller keeps Count within Data; the routine does not check it.
+std::uint32_t CalcCRC32(const std::uint8_t* Data, std::int64_t Count);

@@ -1,0 +1,222 @@
+#include "package/UMemoryStream.h"
+#include "package/UPackageCipher.h"
+#include "tests/package/UAesPathsForTest.h"
+#include "tests/package/UOpenSslOracle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+TBytes Hex(const std::string& Text)
+{
+  TBytes Out;
+  for (std::size_t i = 0; i + 1 < Text.size(); i += 2)
+    Out.push_back(static_cast<std::uint8_t>(std::stoul(Text.substr(i, 2), nullptr, 16)));
+  return Out;
+}
+
+// FIPS 197 Appendix C.3, AES-256 example vectors.
+const TBytes FipsKey = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
+const TBytes FipsPlain = Hex("00112233445566778899aabbccddeeff");
+const TBytes FipsCipher = Hex("8ea2b7ca516745bfeafc49904b496089");
+
+// NIST SP 800-38A Appendix F.2.6, CBC-AES256.Decrypt; the same key is the
+// one of the FIPS 197 Appendix A.3 key expansion example.
+const TBytes SpKey = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+const TBytes SpIV = Hex("000102030405060708090a0b0c0d0e0f");
+const TBytes SpCipher = Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6" "9cfc4e967edb808d679f777bc6702c7d"
+                            "39f23369a9d9bacfa530e26304231461" "b2eb05e2c39be9fcda6c19078c6a9d1b");
+const TBytes SpPlain = Hex("6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51"
+                           "30c81c46a35ce411e5fbc1191a0a52ef" "f69f2445df4f9b17ad2b417be66c3710");
+
+// A key and IV of the tests' own for the lengths compared with OpenSSL.
+const std::uint8_t TestKey[32] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15,
+                                  0x88, 0x09, 0xcf, 0x4f, 0x3c, 0x76, 0x2e, 0x71, 0x60, 0xf3, 0x8b,
+                                  0x4d, 0xa5, 0x6a, 0x78, 0x4d, 0x90, 0x45, 0x19, 0x0c, 0xfe};
+const std::uint8_t TestIV[16] = {0xf0, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7,
+                                 0xf8, 0xf9, 0xfa, 0xfb, 0xfc, 0xfd, 0xfe, 0xff};
+
+TBytes Block(const TPackageCipher::TBlock& B) { return {B.begin(), B.end()}; }
+
+TMemoryStream& Fill(TMemoryStream& Stream, const TBytes& Bytes)
+{
+  Stream.Write(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  Stream.SetPosition(0);
+  return Stream;
+}
+
+TBytes Content(const TMemoryStream& Stream) { return {Stream.Data(), Stream.Data() + Stream.Size()}; }
+
+// A memory stream that records the count of every read and can hold back
+// the bytes after a given offset (a file that ended early).
+class TRecordingStream : public TStream {
+public:
+  explicit TRecordingStream(const TBytes& Bytes, std::int64_t DeliverUpTo = -1)
+      : FLimit(DeliverUpTo < 0 ? static_cast<std::int64_t>(Bytes.size()) : DeliverUpTo)
+  {
+    Fill(FInner, Bytes);
+  }
+  std::int64_t Size() const override { return FInner.Size(); }
+  std::int64_t Position() const override { return FInner.Position(); }
+  void SetPosition(std::int64_t P) override { FInner.SetPosition(P); }
+  std::int64_t Read(void* Buffer, std::int64_t Count) override
+  {
+    Reads.push_back(Count);
+    return FInner.Read(Buffer, std::clamp<std::int64_t>(FLimit - Position(), 0, Count));
+  }
+  void Write(const void* Buffer, std::int64_t Count) override { FInner.Write(Buffer, Count); }
+
+  std::vector<std::int64_t> Reads;
+
+private:
+  TMemoryStream FInner;
+  std::int64_t FLimit = 0;
+};
+
+class PackageCipherTest : public testing::TestWithParam<TAesPath> {};
+
+TEST_P(PackageCipherTest, Fips197C3BothDirections)
+{
+  TPackageCipher Cipher(GetParam());
+  Cipher.Init(FipsKey.data(), 256, SpIV.data());
+  TBytes Out(16);
+  Cipher.EncryptECB(FipsPlain.data(), Out.data());
+  EXPECT_EQ(Out, FipsCipher);
+  Cipher.DecryptECB(FipsCipher.data(), Out.data());
+  EXPECT_EQ(Out, FipsPlain);
+  // In place, and after keying again with another key.
+  Cipher.Init(SpKey.data(), 256, SpIV.data());
+  Cipher.Init(FipsKey.data(), 256, SpIV.data());
+  Out = FipsPlain;
+  Cipher.EncryptECB(Out.data(), Out.data());
+  EXPECT_EQ(Out, FipsCipher);
+}
+
+TEST_P(PackageCipherTest, Sp80038aF26AsFourBlockFile)
+{
+  TPackageCipher Cipher(GetParam());
+  Cipher.Init(SpKey.data(), 256, SpIV.data());
+  TMemoryStream In, Out;
+  EXPECT_EQ(Cipher.DecryptStream(Fill(In, SpCipher), Out, 64), 64u);
+  EXPECT_EQ(Content(Out), SpPlain);
+  EXPECT_EQ(Block(Cipher.CV()), TBytes(SpCipher.end() - 16, SpCipher.end()));
+}
+
+struct TLengthCase {
+  std::uint32_t Length;
+  std::vector<std::int64_t> Reads;  // counts DecryptStream asks of the file
+};
+
+// Edge lengths of the tail rule and of the 8192-byte chunks, plus 243 bytes
+// (15 blocks and 3 bytes: one group of eight blocks, seven single blocks).
+const TLengthCase LengthCases[] = {
+    {0, {}}, {5, {5}}, {16, {16}}, {21, {21}}, {243, {243}},
+    {8217, {8192, 25}}, {16387, {8192, 8192, 3}},
+};
+
+TEST_P(PackageCipherTest, LengthsMatchOpenSsl)
+{
+  for (const TLengthCase& Case : LengthCases) {
+    SCOPED_TRACE(Case.Length);
+    const TBytes File = PseudoRandomBytes(Case.Length, Case.Length);
+    const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+
+    TPackageCipher Cipher(GetParam());
+    Cipher.Init(TestKey, 256, TestIV);
+    TRecordingStream In(File);
+    TMemoryStream Out;
+    EXPECT_EQ(Cipher.DecryptStream(In, Out, Case.Length), Case.Length);
+    EXPECT_EQ(Content(Out), Expected);
+    EXPECT_EQ(In.Reads, Case.Reads);
+
+    // One DecryptCBC over the whole file, in place, gives the same.
+    Cipher.Reset();
+    TBytes InPlace = File;
+    Cipher.DecryptCBC(InPlace.data(), InPlace.data(), Case.Length);
+    EXPECT_EQ(InPlace, Expected);
+  }
+}
+
+TEST_P(PackageCipherTest, ShortReadDecryptsOnlyWhatArrived)
+{
+  const TBytes File = PseudoRandomBytes(8217, 1);
+  TPackageCipher Cipher(GetParam());
+  Cipher.Init(TestKey, 256, TestIV);
+  TRecordingStream In(File, 8200);
+  TMemoryStream Out;
+  EXPECT_EQ(Cipher.DecryptStream(In, Out, 8217), 8200u);
+  EXPECT_EQ(In.Reads, (std::vector<std::int64_t>{8192, 25}));
+  EXPECT_EQ(Out.Size(), 8200);
+  const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+  EXPECT_TRUE(std::equal(Expected.begin(), Expected.begin() + 8192, Out.Data()));
+}
+
+TEST_P(PackageCipherTest, InitKeysAndBurnWipes)
+{
+  TPackageCipher Cipher(GetParam());
+  const TBytes Ones(16, 0xFF);
+  const auto ExpectBurnt = [&] {
+    EXPECT_FALSE(Cipher.Initialized());
+    EXPECT_EQ(Block(Cipher.IV()), Ones);
+    EXPECT_EQ(Block(Cipher.CV()), Ones);
+    EXPECT_EQ(Cipher.numrounds(), 0u);
+    const auto* Rk = &Cipher.rk().Bytes[0][0];
+    const auto* Drk = &Cipher.drk().Bytes[0][0];
+    EXPECT_TRUE(std::all_of(Rk, Rk + 240, [](std::uint8_t B) { return B == 0; }));
+    EXPECT_TRUE(std::all_of(Drk, Drk + 240, [](std::uint8_t B) { return B == 0; }));
+  };
+  ExpectBurnt();  // a new object starts burnt
+
+  Cipher.Init(SpKey.data(), 256, SpIV.data());
+  EXPECT_TRUE(Cipher.Initialized());
+  EXPECT_EQ(Cipher.numrounds(), 14u);
+  EXPECT_EQ(Block(Cipher.IV()), SpIV);
+  EXPECT_EQ(Block(Cipher.CV()), SpIV);
+  // FIPS 197 Appendix A.3: w[56..59] of this key's expansion.
+  EXPECT_EQ(TBytes(Cipher.rk().Bytes[14], Cipher.rk().Bytes[14] + 16),
+            Hex("fe4890d1e6188d0b046df344706c631e"));
+  EXPECT_EQ(TBytes(Cipher.drk().Bytes[0], Cipher.drk().Bytes[0] + 16), TBytes(SpKey.begin(), SpKey.begin() + 16));
+  EXPECT_EQ(TBytes(Cipher.drk().Bytes[14], Cipher.drk().Bytes[14] + 16), Hex("fe4890d1e6188d0b046df344706c631e"));
+
+  Cipher.Burn();
+  ExpectBurnt();
+}
+
+TEST_P(PackageCipherTest, UnkeyedObjectRefusesEveryOperation)
+{
+  TPackageCipher Cipher(GetParam());
+  Cipher.Init(SpKey.data(), 256, SpIV.data());
+  Cipher.Burn();
+  TBytes Data = SpCipher;
+  TMemoryStream In, Out;
+  Fill(In, SpCipher);
+  const std::string Message = "Cipher not initialized";
+  EXPECT_THAT([&] { Cipher.DecryptCBC(Data.data(), Data.data(), 64); },
+              testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_THAT([&] { Cipher.DecryptStream(In, Out, 64); }, testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_THAT([&] { Cipher.EncryptECB(Data.data(), Data.data()); }, testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_THAT([&] { Cipher.DecryptECB(Data.data(), Data.data()); }, testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_THAT([&] { Cipher.Reset(); }, testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_EQ(Data, SpCipher);
+  EXPECT_EQ(Out.Size(), 0);
+  EXPECT_EQ(Block(Cipher.CV()), TBytes(16, 0xFF));
+}
+
+TEST_P(PackageCipherTest, RefusesKeySizesOtherThan256)
+{
+  TPackageCipher Cipher(GetParam());
+  EXPECT_THAT([&] { Cipher.Init(SpKey.data(), 128, SpIV.data()); },
+              testing::ThrowsMessage<ECipherError>("Cipher key size must be 256 bits"));
+  EXPECT_FALSE(Cipher.Initialized());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PackageCipherTest, testing::ValuesIn(AvailableAesPaths()),
+                         [](const auto& Info) { return AesPathTestName(Info.param); });
+
+}  // namespace

@@ -1,0 +1,296 @@
+#include "package/UFileStream.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageLoader.h"
+#include "tests/package/UAesPathsForTest.h"
+#include "tests/package/UOpenSslOracle.h"
+#include "tools/UPackageMaker.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::uint8_t Key[32] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98, 0xa9, 0xba,
+                              0xcb, 0xdc, 0xed, 0xfe, 0x0f, 0x01, 0x12, 0x23, 0x34, 0x45, 0x56,
+                              0x67, 0x78, 0x89, 0x9a, 0xab, 0xbc, 0xcd, 0xde, 0xef, 0xf0};
+const std::uint8_t OtherKey[32] = {0x11};
+const std::uint8_t IV[16] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17,
+                             0x28, 0x39, 0x4a, 0x5b, 0x6c, 0x7d, 0x8e, 0x9f};
+
+// A folder of its own for each test, removed afterwards.
+class TTempFolder {
+public:
+  TTempFolder()
+  {
+    const auto* Info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string Name = std::string(Info->test_suite_name()) + "." + Info->name();
+    for (char& C : Name)
+      if (C == '/')
+        C = '_';
+    FPath = fs::path(testing::TempDir()) / ("zarno-" + std::to_string(::getpid()) + "-" + Name);
+    fs::remove_all(FPath);
+    fs::create_directories(FPath);
+  }
+  ~TTempFolder() { fs::remove_all(FPath); }
+  std::string File(const std::string& Name) const { return (FPath / Name).string(); }
+  std::string Write(const std::string& Name, const TBytes& Bytes) const
+  {
+    std::ofstream(File(Name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+    return File(Name);
+  }
+
+private:
+  fs::path FPath;
+};
+
+TBytes Payload(std::size_t Size) { return PseudoRandomBytes(Size, static_cast<std::uint32_t>(Size)); }
+
+// A plain package as the maker writes it; Tag empty means the tag of Kind.
+TBytes Package(std::uint8_t Kind, std::uint8_t Variant, std::string Version = "V2.00.017",
+               std::string Tag = "", std::size_t PayloadSize = 1000)
+{
+  return MakePlainPackage({Payload(PayloadSize), Kind, Variant, std::move(Version), std::move(Tag)});
+}
+
+// Body bytes as given, then the trailer: for bodies without a checksum field.
+TBytes Raw(const std::string& Body, std::uint8_t Kind = 0, const std::string& Version = "1")
+{
+  return AppendTrailer(TBytes(Body.begin(), Body.end()), Version, Kind, 0);
+}
+
+TBytes FlipFirstByte(TBytes Plain)
+{
+  Plain[0] ^= 0x01;
+  return Plain;
+}
+
+enum class TEncipher { Maker, OpenSsl, OtherKey, None };
+
+struct TLoadCase {
+  const char* Name;
+  std::function<TBytes()> Plain;  // the plain package; empty: no file at all
+  TEncipher By = TEncipher::Maker;
+  std::string Error;        // the refusal; empty when the package loads. {path}: the file's path
+  std::string TypeText;     // when it loads
+  std::string VersionText;  // when it loads
+};
+
+const std::string CRC = "Corrupted binfile: CRC mismatch.";
+const std::string Footer = "Corrupted binfile: footer mismatch.";
+const std::string Type = "Corrupted binfile: invalid FW type.";
+const std::string Short = "Corrupted binfile: file too short.";
+
+TLoadCase Loads(const char* Name, std::function<TBytes()> Plain, std::string TypeText, std::string VersionText,
+                TEncipher By = TEncipher::Maker)
+{
+  return {Name, std::move(Plain), By, "", std::move(TypeText), std::move(VersionText)};
+}
+
+TLoadCase Refused(const char* Name, std::function<TBytes()> Plain, std::string Error, TEncipher By = TEncipher::Maker)
+{
+  return {Name, std::move(Plain), By, std::move(Error), "", ""};
+}
+
+const TLoadCase LoadCases[] = {
+    // Each type of the type table.
+    Loads("ZarnoMain", [] { return Package(0, 0); }, "Zarno Main", "V2.00.017"),
+    Loads("KRZMain", [] { return Package(0, 1); }, "KRZ Main", "V2.00.017"),
+    Loads("ZarnoCop", [] { return Package(1, 0); }, "Zarno Cop", "V2.00.017"),
+    Loads("KRZCop", [] { return Package(1, 1); }, "KRZ Cop", "V2.00.017"),
+    Loads("LengthNotMultipleOf16", [] { return Package(0, 0, "x", "", 1001); }, "Zarno Main", "x"),
+    Loads("MadeWithOpenSsl", [] { return Package(1, 1, "ossl", "", 777); }, "KRZ Cop", "ossl", TEncipher::OpenSsl),
+
+    // Refusals, in order of precedence: checksum, footer tag by kind, type range.
+    Refused("ChecksumMismatch", [] { return FlipFirstByte(Package(0, 0)); }, CRC),
+    Refused("ChecksumBeforeFooter", [] { return FlipFirstByte(Package(0, 0, "", "CCOP")); }, CRC),
+    Refused("ChecksumBeforeType", [] { return FlipFirstByte(Package(2, 0, "", "AAPP")); }, CRC),
+    Refused("WrongKey", [] { return Package(0, 0); }, CRC, TEncipher::OtherKey),
+    Refused("NotAPackage", [] { return Payload(1000); }, CRC, TEncipher::None),
+    Refused("MainWithCopFooter", [] { return Package(0, 0, "", "CCOP"); }, Footer),
+    Refused("CopWithMainFooter", [] { return Package(1, 0, "", "AAPP"); }, Footer),
+    Refused("FooterBeforeVariant", [] { return Package(0, 2, "", "AAPQ"); }, Footer),
+    Refused("VariantTwo", [] { return Package(0, 2, "", "AAPP"); }, Type),
+    Refused("KindTwoAnyFooter", [] { return Package(2, 0, "", "XXXX"); }, Type),
+    Refused("KindAndVariant255", [] { return Package(255, 255, "", "CCOP"); }, Type),
+
+    // Version text: ISO 8859-1 bytes up to the first zero byte, at most 30.
+    Loads("Version30Chars", [] { return Package(0, 0, "123456789012345678901234567890"); }, "Zarno Main",
+          "123456789012345678901234567890"),
+    Loads("VersionFiveThenZeros", [] { return Package(0, 0, "abcde"); }, "Zarno Main", "abcde"),
+    Loads("VersionEmpty", [] { return Package(0, 0, std::string("\0abc", 4)); }, "Zarno Main", ""),
+    Loads("VersionStopsAtZero", [] { return Package(0, 0, std::string("ab\0cd", 5)); }, "Zarno Main", "ab"),
+    Loads("VersionLatin1", [] { return Package(0, 0, "r\xE9v 1"); }, "Zarno Main", "r\xE9v 1"),
+
+    // Bodies too small for a checksum field: the bytes before the tag must
+    // have checksum 0, which only zero bytes have.
+    Loads("Package36Bytes", [] { return Raw("AAPP"); }, "Zarno Main", "1"),
+    Loads("Body5Zero", [] { return Raw(std::string("\0AAPP", 5)); }, "Zarno Main", "1"),
+    Loads("Body7Zeros", [] { return Raw(std::string("\0\0\0CCOP", 7), 1); }, "Zarno Cop", "1"),
+    Refused("Body6NonZero", [] { return Raw(std::string("\0\x01" "AAPP", 6)); }, CRC),
+
+    // Files that are no package at all.
+    Refused("Size35", [] { return TBytes(35, 0); }, Short),
+    Refused("Empty", [] { return TBytes(); }, Short),
+    Refused("Missing", nullptr, "Cannot open file \"{path}\". No such file or directory"),
+};
+
+void PrintTo(const TLoadCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class PackageLoadTest : public testing::TestWithParam<TLoadCase> {};
+
+TEST_P(PackageLoadTest, GivesTheExpectedOutcome)
+{
+  const TLoadCase& Case = GetParam();
+  TTempFolder Folder;
+  std::string Path = Folder.File("package.fwu");
+  TBytes Plain;
+  if (Case.Plain) {
+    Plain = Case.Plain();
+    TBytes File = Plain;
+    if (Case.By == TEncipher::Maker)
+      EncryptPackage(File.data(), File.size(), Key, IV);
+    else if (Case.By == TEncipher::OpenSsl)
+      File = OpenSslEncryptPackage(Plain, Key, IV);
+    else if (Case.By == TEncipher::OtherKey)
+      EncryptPackage(File.data(), File.size(), OtherKey, IV);
+    Folder.Write("package.fwu", File);
+  }
+
+  for (TAesPath AesPath : AvailableAesPaths()) {
+    SCOPED_TRACE(AesPathName(AesPath));
+    SelectAesPath(AesPath);
+    TMemoryStream BinFile;
+    const TBytes Stale(100, 0x5A);  // a load always starts by emptying BinFile
+    BinFile.Write(Stale.data(), 100);
+    if (Case.Error.empty()) {
+      const TPackageInfo Info = LoadPackage(Path, BinFile, Key, IV);
+      EXPECT_EQ(Info.TypeText, Case.TypeText);
+      EXPECT_EQ(Info.VersionText, Case.VersionText);
+      EXPECT_EQ(TBytes(BinFile.Data(), BinFile.Data() + BinFile.Size()), TBytes(Plain.begin(), Plain.end() - 32));
+      EXPECT_EQ(BinFile.Position(), BinFile.Size());
+    } else {
+      std::string Expected = Case.Error;
+      if (const auto At = Expected.find("{path}"); At != std::string::npos)
+        Expected.replace(At, 6, Path);
+      EXPECT_THAT([&] { LoadPackage(Path, BinFile, Key, IV); }, testing::ThrowsMessage<std::runtime_error>(Expected));
+      EXPECT_EQ(BinFile.Size(), 0);
+    }
+  }
+  SelectAesPath(AvailableAesPaths().back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Packages, PackageLoadTest, testing::ValuesIn(LoadCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(PackageLoad, FailedLoadAfterGoodOneLeavesNothing)
+{
+  TTempFolder Folder;
+  TBytes Good = Package(0, 1);
+  EncryptPackage(Good.data(), Good.size(), Key, IV);
+  TBytes Bad = FlipFirstByte(Package(0, 1));
+  EncryptPackage(Bad.data(), Bad.size(), Key, IV);
+  TMemoryStream BinFile;
+  EXPECT_EQ(LoadPackage(Folder.Write("good.fwu", Good), BinFile, Key, IV).TypeText, "KRZ Main");
+  EXPECT_EQ(BinFile.Size(), 1008);
+  EXPECT_THROW(LoadPackage(Folder.Write("bad.fwu", Bad), BinFile, Key, IV), std::runtime_error);
+  EXPECT_EQ(BinFile.Size(), 0);
+  EXPECT_EQ(BinFile.Position(), 0);
+}
+
+// A package stream that fails: an error raised after FailAt bytes, or the
+// bytes ending there although the size says more.
+class TFaultyStream : public TStream {
+public:
+  enum TFault { RaiseError, EndEarly };
+  TFaultyStream(const TBytes& Bytes, std::int64_t FailAt, TFault Fault) : FBytes(Bytes), FFailAt(FailAt), FFault(Fault) {}
+  std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.size()); }
+  std::int64_t Position() const override { return FPosition; }
+  void SetPosition(std::int64_t P) override { FPosition = P; }
+  std::int64_t Read(void* Buffer, std::int64_t Count) override
+  {
+    if (FPosition + Count > FFailAt) {
+      if (FFault == RaiseError)
+        throw std::runtime_error("Cannot read file \"/media/stick/p.fwu\". Input/output error");
+      Count = std::max<std::int64_t>(FFailAt - FPosition, 0);
+    }
+    std::copy_n(FBytes.begin() + FPosition, Count, static_cast<std::uint8_t*>(Buffer));
+    FPosition += Count;
+    return Count;
+  }
+  void Write(const void*, std::int64_t) override { throw std::logic_error("read-only"); }
+
+private:
+  TBytes FBytes;
+  std::int64_t FFailAt = 0;
+  TFault FFault = RaiseError;
+  std::int64_t FPosition = 0;
+};
+
+struct TStreamFaultCase {
+  const char* Name;
+  std::int64_t FailAt;
+  TFaultyStream::TFault Fault;
+  std::int64_t ClaimedSize;  // the size passed to the loader; 0: the stream's
+  std::string Error;
+};
+
+const TStreamFaultCase StreamFaultCases[] = {
+    {"ReadErrorInSecondChunk", 9000, TFaultyStream::RaiseError, 0,
+     "Cannot read file \"/media/stick/p.fwu\". Input/output error"},
+    {"FileShrankWhileRead", 9000, TFaultyStream::EndEarly, 0,
+     "Cannot read the whole file: it changed while it was being read."},
+    {"TwoGiB", 0, TFaultyStream::RaiseError, std::int64_t{1} << 31,
+     "Binfile too large: a package must be smaller than 2 GiB."},
+    {"FourGiBPlus40", 0, TFaultyStream::RaiseError, (std::int64_t{1} << 32) + 40,
+     "Binfile too large: a package must be smaller than 2 GiB."},
+};
+
+void PrintTo(const TStreamFaultCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class PackageStreamFaultTest : public testing::TestWithParam<TStreamFaultCase> {};
+
+TEST_P(PackageStreamFaultTest, RefusesAndLeavesNothing)
+{
+  const TStreamFaultCase& Case = GetParam();
+  TBytes File = Package(0, 0, "x", "", 20000);
+  EncryptPackage(File.data(), File.size(), Key, IV);
+  TFaultyStream In(File, std::numeric_limits<std::int64_t>::max(), Case.Fault);
+  TMemoryStream BinFile;
+  EXPECT_EQ(LoadPackageFrom(In, In.Size(), BinFile, Key, IV).TypeText, "Zarno Main");  // a good image first
+  TFaultyStream Faulty(File, Case.FailAt, Case.Fault);
+  const std::int64_t Size = Case.ClaimedSize ? Case.ClaimedSize : Faulty.Size();
+  EXPECT_THAT([&] { LoadPackageFrom(Faulty, Size, BinFile, Key, IV); },
+              testing::ThrowsMessage<std::runtime_error>(Case.Error));
+  EXPECT_EQ(BinFile.Size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackageStreamFaultTest, testing::ValuesIn(StreamFaultCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A real read error of the system: a folder opens for reading, but reading
+// it fails with EISDIR.
+TEST(PackageLoad, SystemReadErrorNamesTheFile)
+{
+  TTempFolder Folder;
+  const std::string Path = Folder.File("folder.fwu");
+  fs::create_directory(Path);
+  if (TFileStream(Path).Size() < 36)
+    GTEST_SKIP() << "this file system gives folders no size";
+  TMemoryStream BinFile;
+  EXPECT_THAT([&] { LoadPackage(Path, BinFile, Key, IV); },
+              testing::ThrowsMessage<std::runtime_error>("Cannot read file \"" + Path + "\". Is a directory"));
+}
+
+}  // namespace
