@@ -1,0 +1,185 @@
+#include "tests/fakes/UFakeDevice.h"
+
+#include <algorithm>
+
+TFakeAnswer TFakeAnswer::Raw(std::vector<std::uint8_t> Data)
+{
+  TFakeAnswer Answer;
+  Answer.Silent = false;
+  Answer.Bytes = std::move(Data);
+  return Answer;
+}
+
+TFakeAnswer TFakeAnswer::After(std::chrono::milliseconds Wait) const
+{
+  TFakeAnswer Answer = *this;
+  Answer.Delay = Wait;
+  return Answer;
+}
+
+TFakeAnswer TFakeAnswer::FromAnotherPort() const
+{
+  TFakeAnswer Answer = *this;
+  Answer.FromOtherPort = true;
+  return Answer;
+}
+
+const TFakeAnswer& TFakeDevice::TScript::Next()
+{
+  if (Used < Answers.size())
+    return Answers[Used++];
+  ++Used;
+  return Then;
+}
+
+TFakeDevice::TFakeDevice(std::uint16_t RequestedPort)
+{
+  const asio::ip::address_v4 Loopback = asio::ip::address_v4::loopback();
+  Socket.open(asio::ip::udp::v4());
+  Socket.bind({Loopback, RequestedPort});
+  Socket.non_blocking(true);
+  LocalPort = Socket.local_endpoint().port();
+  OtherSocket.open(asio::ip::udp::v4());
+  OtherSocket.bind({Loopback, 0});
+  Thread = std::thread([this] { Serve(); });
+}
+
+TFakeDevice::~TFakeDevice()
+{
+  {
+    std::lock_guard Lock(Mutex);
+    Stopping = true;
+  }
+  asio::post(Context, [this] { Context.stop(); });
+  Thread.join();
+}
+
+void TFakeDevice::ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
+{
+  std::lock_guard Lock(Mutex);
+  Handshakes = {std::move(Answers), std::move(Then), 0};
+}
+
+void TFakeDevice::ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
+{
+  std::lock_guard Lock(Mutex);
+  Requests = {std::move(Answers), std::move(Then), 0};
+}
+
+void TFakeDevice::Settle()
+{
+  std::unique_lock Lock(Mutex);
+  const std::uint64_t Generation = ++SettleRequested;
+  // Wakes the device thread if it is waiting for a datagram.
+  asio::post(Context, [this] { Context.stop(); });
+  Settled.wait(Lock, [&] { return SettleDone >= Generation; });
+}
+
+std::vector<TFakeDatagram> TFakeDevice::Received() const
+{
+  std::lock_guard Lock(Mutex);
+  return Record;
+}
+
+std::size_t TFakeDevice::Count(TFakeDatagramKind Kind) const
+{
+  std::lock_guard Lock(Mutex);
+  return static_cast<std::size_t>(
+      std::count_if(Record.begin(), Record.end(), [&](const TFakeDatagram& D) { return D.Kind == Kind; }));
+}
+
+void TFakeDevice::Serve()
+{
+  while (true) {
+    std::uint64_t Generation = 0;
+    {
+      std::lock_guard Lock(Mutex);
+      if (Stopping)
+        return;
+      Generation = SettleRequested;
+    }
+    // Read the request for settling first: every datagram sent before it
+    // was made is then already queued and is drained here.
+    while (ReceiveOne()) {
+    }
+    SendDue();
+    {
+      std::lock_guard Lock(Mutex);
+      SettleDone = Generation;
+    }
+    Settled.notify_all();
+    WaitForWork();
+  }
+}
+
+bool TFakeDevice::ReceiveOne()
+{
+  asio::ip::udp::endpoint From;
+  std::error_code Error;
+  const std::size_t Length = Socket.receive_from(asio::buffer(Scratch), From, 0, Error);
+  if (Error == asio::error::would_block || Error == asio::error::try_again)
+    return false;
+  if (Error)
+    return true;  // a reported ICMP error of an earlier send; nothing to read
+
+  TFakeDatagram Datagram;
+  Datagram.Bytes.assign(Scratch.begin(), Scratch.begin() + static_cast<std::ptrdiff_t>(Length));
+  Datagram.Time = std::chrono::steady_clock::now();
+  Datagram.From = From;
+  if (Length == 1 && Datagram.Bytes[0] == HandshakeByte)
+    Datagram.Kind = TFakeDatagramKind::Handshake;
+  else if (std::equal(Datagram.Bytes.begin(), Datagram.Bytes.end(), RequestFrame.begin(), RequestFrame.end()))
+    Datagram.Kind = TFakeDatagramKind::Request;
+
+  TFakeAnswer Answer;
+  {
+    std::lock_guard Lock(Mutex);
+    if (Datagram.Kind == TFakeDatagramKind::Handshake)
+      Answer = Handshakes.Next();
+    else if (Datagram.Kind == TFakeDatagramKind::Request)
+      Answer = Requests.Next();
+    Record.push_back(std::move(Datagram));
+  }
+  if (Answer.Silent)
+    return true;
+  if (Answer.Delay.count() > 0)
+    Pending.push_back({std::chrono::steady_clock::now() + Answer.Delay, std::move(Answer), From});
+  else
+    Send(Answer, From);
+  return true;
+}
+
+void TFakeDevice::SendDue()
+{
+  const auto Now = std::chrono::steady_clock::now();
+  // Due answers go out in the order they were scheduled.
+  auto Due = std::stable_partition(Pending.begin(), Pending.end(), [&](const TPending& P) { return P.Due <= Now; });
+  for (auto It = Pending.begin(); It != Due; ++It)
+    Send(It->Answer, It->To);
+  Pending.erase(Pending.begin(), Due);
+}
+
+void TFakeDevice::Send(const TFakeAnswer& Answer, const asio::ip::udp::endpoint& To)
+{
+  std::error_code Ignored;
+  auto& From = Answer.FromOtherPort ? OtherSocket : Socket;
+  From.send_to(asio::buffer(Answer.Bytes), To, 0, Ignored);
+}
+
+void TFakeDevice::WaitForWork()
+{
+  // Waits until a datagram is readable, the next delayed answer is due, or
+  // Settle or the destructor wakes the thread: run the context for at most
+  // that long, then cancel the wait and run again to complete it.
+  auto Timeout = std::chrono::steady_clock::duration(std::chrono::milliseconds(5));
+  const auto Now = std::chrono::steady_clock::now();
+  for (const TPending& P : Pending)
+    Timeout = std::min(Timeout, std::max(P.Due - Now, std::chrono::steady_clock::duration::zero()));
+  Socket.async_wait(asio::socket_base::wait_read, [](const std::error_code&) {});
+  Context.restart();
+  Context.run_for(Timeout);
+  std::error_code Ignored;
+  Socket.cancel(Ignored);
+  Context.restart();
+  Context.run();
+}

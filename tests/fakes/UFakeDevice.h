@@ -1,0 +1,104 @@
+// A scripted stand-in for the device's version responder: a UDP socket on
+// 127.0.0.1 served by its own thread, answering handshake and request
+// datagrams from a script and recording every datagram it receives.
+#pragma once
+
+#include <asio.hpp>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What the device sends back for one datagram.
+struct TFakeAnswer {
+  static TFakeAnswer Silence() { return {}; }
+  // A one-byte answer, such as the proceed code 0xA1.
+  static TFakeAnswer Code(std::uint8_t Value) { return Raw({Value}); }
+  static TFakeAnswer Raw(std::vector<std::uint8_t> Data);
+  // The same answer, sent this long after the datagram came.
+  TFakeAnswer After(std::chrono::milliseconds Wait) const;
+  // The same answer, sent from another local port than the device's.
+  TFakeAnswer FromAnotherPort() const;
+
+  bool Silent = true;
+  std::vector<std::uint8_t> Bytes;
+  std::chrono::milliseconds Delay{0};
+  bool FromOtherPort = false;
+};
+
+enum class TFakeDatagramKind { Handshake, Request, Other };
+
+struct TFakeDatagram {
+  TFakeDatagramKind Kind = TFakeDatagramKind::Other;
+  std::vector<std::uint8_t> Bytes;
+  std::chrono::steady_clock::time_point Time;
+  asio::ip::udp::endpoint From;
+};
+
+class TFakeDevice {
+public:
+  static constexpr std::uint8_t HandshakeByte = 0x3A;
+  static constexpr std::array<std::uint8_t, 6> RequestFrame{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
+
+  // Port 0: a port chosen by the system; see Port().
+  explicit TFakeDevice(std::uint16_t RequestedPort = 0);
+  ~TFakeDevice();
+  TFakeDevice(const TFakeDevice&) = delete;
+  TFakeDevice& operator=(const TFakeDevice&) = delete;
+
+  std::uint16_t Port() const { return LocalPort; }
+
+  // The n-th handshake datagram (counted from the start) gets Answers[n];
+  // every one after the list gets Then. Likewise for request frames. Other
+  // datagrams are recorded and not answered. Default: silence.
+  void ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
+  void ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
+
+  // Returns once every datagram that reached the device before the call has
+  // been answered; delayed answers are only scheduled by then. On loopback
+  // a datagram has reached the device when its send has returned.
+  void Settle();
+
+  std::vector<TFakeDatagram> Received() const;
+  std::size_t Count(TFakeDatagramKind Kind) const;
+
+private:
+  struct TScript {
+    std::vector<TFakeAnswer> Answers;
+    TFakeAnswer Then;
+    std::size_t Used = 0;
+    const TFakeAnswer& Next();
+  };
+  struct TPending {
+    std::chrono::steady_clock::time_point Due;
+    TFakeAnswer Answer;
+    asio::ip::udp::endpoint To;
+  };
+
+  void Serve();
+  bool ReceiveOne();
+  void SendDue();
+  void Send(const TFakeAnswer& Answer, const asio::ip::udp::endpoint& To);
+  void WaitForWork();
+
+  asio::io_context Context;
+  asio::ip::udp::socket Socket{Context};
+  asio::ip::udp::socket OtherSocket{Context};
+  std::uint16_t LocalPort = 0;
+  std::vector<std::uint8_t> Scratch = std::vector<std::uint8_t>(65536);
+  std::vector<TPending> Pending;  // touched by the device thread only
+
+  mutable std::mutex Mutex;
+  std::condition_variable Settled;
+  TScript Handshakes;
+  TScript Requests;
+  std::vector<TFakeDatagram> Record;
+  std::uint64_t SettleRequested = 0;
+  std::uint64_t SettleDone = 0;
+  bool Stopping = false;
+  std::thread Thread;
+};

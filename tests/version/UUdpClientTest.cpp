@@ -1,0 +1,178 @@
+// The UDP client against the fake device on loopback.
+#include "tests/fakes/UFakeDevice.h"
+#include "version/UUdpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::array<std::uint8_t, 1> Handshake{TFakeDevice::HandshakeByte};
+// Long enough for a loopback answer on a loaded machine; a receive returns
+// as soon as the datagram is there.
+constexpr auto AnswerTimeout = 2s;
+
+struct TDottedCase {
+  const char* Text;
+  std::optional<std::string> Address;  // empty: a host name
+};
+
+void PrintTo(const TDottedCase& C, std::ostream* Os) { *Os << '"' << C.Text << '"'; }
+
+class DottedIPv4 : public ::testing::TestWithParam<TDottedCase> {};
+
+TEST_P(DottedIPv4, IsUsedAsItIsOnlyWhenItHasFourDecimalPartsUpTo255)
+{
+  const auto Address = ParseDottedIPv4(GetParam().Text);
+  ASSERT_EQ(Address.has_value(), GetParam().Address.has_value());
+  if (Address)
+    EXPECT_EQ(Address->to_string(), *GetParam().Address);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, DottedIPv4,
+                         ::testing::Values(TDottedCase{"192.168.1.20", "192.168.1.20"},
+                                           TDottedCase{"0.0.0.0", "0.0.0.0"},
+                                           TDottedCase{"255.255.255.255", "255.255.255.255"},
+                                           TDottedCase{"010.001.000.9", "10.1.0.9"},  // decimal, not octal
+                                           TDottedCase{"192.168..20", std::nullopt},  // an empty octet box
+                                           TDottedCase{"...", std::nullopt},
+                                           TDottedCase{"256.1.1.1", std::nullopt},
+                                           TDottedCase{"1.2.3", std::nullopt},
+                                           TDottedCase{"1.2.3.4.5", std::nullopt},
+                                           TDottedCase{"1.2.3.4.", std::nullopt},
+                                           TDottedCase{" 1.2.3.4", std::nullopt},
+                                           TDottedCase{"0x7f.0.0.1", std::nullopt},
+                                           TDottedCase{"+1.2.3.4", std::nullopt},
+                                           TDottedCase{"device.local", std::nullopt}));
+
+class UdpClientTest : public ::testing::Test {
+protected:
+  void OpenToDevice()
+  {
+    Client.SetHost("127.0.0.1");
+    Client.SetPort(Device.Port());
+    Client.Open();
+  }
+
+  TFakeDevice Device;
+  TUdpClient Client;
+};
+
+TEST_F(UdpClientTest, ReceivesADatagramOfExactlyTheBufferSizeOverTheBufferStart)
+{
+  Bytes Answer(1000, 0x55);
+  Device.ScriptHandshakes({TFakeAnswer::Raw(Answer), TFakeAnswer::Raw({0x01, 0x02})});
+  OpenToDevice();
+  std::array<std::uint8_t, 1000> Buffer{};
+
+  Client.Send(Handshake);
+  ASSERT_EQ(Client.Receive(Buffer, AnswerTimeout), 1000u);
+  EXPECT_TRUE(std::all_of(Buffer.begin(), Buffer.end(), [](std::uint8_t B) { return B == 0x55; }));
+
+  Client.Send(Handshake);
+  ASSERT_EQ(Client.Receive(Buffer, AnswerTimeout), 2u);
+  EXPECT_EQ(Buffer[0], 0x01);
+  EXPECT_EQ(Buffer[1], 0x02);
+  EXPECT_EQ(Buffer[2], 0x55);  // behind the datagram: as it was
+}
+
+TEST_F(UdpClientTest, DatagramLongerThanTheBufferRaises)
+{
+  Device.ScriptHandshakes({TFakeAnswer::Raw(Bytes(1001, 0x55))});
+  OpenToDevice();
+  std::array<std::uint8_t, 1000> Buffer{};
+
+  Client.Send(Handshake);
+  try {
+    Client.Receive(Buffer, AnswerTimeout);
+    FAIL() << "no error";
+  } catch (const std::system_error& Error) {
+    EXPECT_STREQ(Error.what(), "Message too long");
+  }
+  EXPECT_EQ(Buffer, decltype(Buffer){});
+}
+
+TEST_F(UdpClientTest, NothingReceivedGivesZeroAndLeavesTheBuffer)
+{
+  // Silence, an answer from another port of the device's host, and a
+  // closed client all give nothing.
+  Device.ScriptHandshakes({TFakeAnswer::Silence(), TFakeAnswer::Code(0xA1).FromAnotherPort()},
+                          TFakeAnswer::Code(0xA1));
+  OpenToDevice();
+  std::array<std::uint8_t, 1000> Buffer{};
+  Buffer.fill(0x77);
+  const auto Before = Buffer;
+
+  Client.Send(Handshake);
+  EXPECT_EQ(Client.Receive(Buffer, 20ms), 0u);
+  Client.Send(Handshake);
+  EXPECT_EQ(Client.Receive(Buffer, 100ms), 0u);
+  EXPECT_EQ(Buffer, Before);
+
+  Client.Send(Handshake);  // answered from the device's own port
+  EXPECT_EQ(Client.Receive(Buffer, AnswerTimeout), 1u);
+
+  Client.Close();
+  EXPECT_FALSE(Client.IsOpen());
+  EXPECT_EQ(Client.Receive(Buffer, 20ms), 0u);
+}
+
+TEST_F(UdpClientTest, ChangingHostOrPortClosesTheClient)
+{
+  OpenToDevice();
+  Client.SetHost("127.0.0.1");
+  Client.SetPort(Device.Port());
+  EXPECT_TRUE(Client.IsOpen()) << "same values";
+
+  Client.SetPort(static_cast<std::uint16_t>(Device.Port() + 1));
+  EXPECT_FALSE(Client.IsOpen());
+
+  OpenToDevice();
+  Client.SetHost("127.000.000.001");
+  EXPECT_FALSE(Client.IsOpen());
+}
+
+TEST_F(UdpClientTest, OpenReopensAndReachesTheDeviceFromANewPort)
+{
+  OpenToDevice();
+  Client.Send(Handshake);
+  Client.Open();
+  Client.Send(Handshake);
+  Device.Settle();
+
+  const auto Received = Device.Received();
+  ASSERT_EQ(Received.size(), 2u);
+  EXPECT_NE(Received[0].From.port(), Received[1].From.port());
+  EXPECT_EQ(Received[1].From.address().to_string(), "127.0.0.1");
+}
+
+TEST_F(UdpClientTest, HostThatCannotBeLookedUpRaisesAtOpen)
+{
+  Client.SetHost("zarno-device.invalid");
+  Client.SetPort(Device.Port());
+  try {
+    Client.Open();
+    FAIL() << "no error";
+  } catch (const std::system_error& Error) {
+    // The resolver answers "no such name", or, on a machine without a name
+    // server, "try again".
+    const std::string Text = Error.what();
+    EXPECT_TRUE(Text == "Host not found (authoritative)" ||
+                Text == "Host not found (non-authoritative), try again later")
+        << Text;
+  }
+  EXPECT_FALSE(Client.IsOpen());
+}
+
+}  // namespace

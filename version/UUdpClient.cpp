@@ -1,0 +1,143 @@
+#include "version/UUdpClient.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+[[noreturn]] void Raise(const std::error_code& Error)
+{
+  // Without a context text what() is the system's description alone, which
+  // is what the error box shows.
+  throw std::system_error(Error);
+}
+
+}  // namespace
+
+std::optional<asio::ip::address_v4> ParseDottedIPv4(std::string_view Text)
+{
+  asio::ip::address_v4::bytes_type Bytes{};
+  std::size_t Part = 0;
+  std::size_t Pos = 0;
+  while (true) {
+    unsigned Value = 0;
+    std::size_t Digits = 0;
+    while (Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '9') {
+      Value = Value * 10 + static_cast<unsigned>(Text[Pos] - '0');
+      if (Value > 255)
+        return std::nullopt;
+      ++Pos;
+      ++Digits;
+    }
+    if (Digits == 0)
+      return std::nullopt;
+    Bytes[Part++] = static_cast<unsigned char>(Value);
+    if (Part == 4)
+      break;
+    if (Pos >= Text.size() || Text[Pos] != '.')
+      return std::nullopt;
+    ++Pos;
+  }
+  if (Pos != Text.size())
+    return std::nullopt;
+  return asio::ip::address_v4(Bytes);
+}
+
+void TUdpClient::SetHost(const std::string& Value)
+{
+  if (Value == FHost)
+    return;
+  Close();
+  FHost = Value;
+}
+
+void TUdpClient::SetPort(std::uint16_t Value)
+{
+  if (Value == FPort)
+    return;
+  Close();
+  FPort = Value;
+}
+
+asio::ip::udp::endpoint TUdpClient::ResolveDevice()
+{
+  if (const auto Address = ParseDottedIPv4(FHost))
+    return {*Address, FPort};
+  asio::ip::udp::resolver Resolver(Context);
+  std::error_code Error;
+  const auto Results = Resolver.resolve(asio::ip::udp::v4(), FHost, std::to_string(FPort),
+                                        asio::ip::resolver_base::numeric_service, Error);
+  if (Error)
+    Raise(Error);
+  if (Results.empty())
+    Raise(asio::error::host_not_found);
+  return *Results.begin();
+}
+
+void TUdpClient::Open()
+{
+  Close();
+  const asio::ip::udp::endpoint Device = ResolveDevice();
+  std::error_code Error;
+  Socket.open(asio::ip::udp::v4(), Error);
+  if (!Error)
+    Socket.bind({asio::ip::address_v4::any(), 0}, Error);
+  if (!Error)
+    Socket.connect(Device, Error);
+  if (Error) {
+    Close();
+    Raise(Error);
+  }
+}
+
+bool TUdpClient::IsOpen() const
+{
+  return Socket.is_open();
+}
+
+void TUdpClient::Send(std::span<const std::uint8_t> Data)
+{
+  std::error_code Error;
+  Socket.send(asio::buffer(Data.data(), Data.size()), 0, Error);
+  if (Error)
+    Raise(Error);
+}
+
+std::size_t TUdpClient::Receive(std::span<std::uint8_t> Buffer, std::chrono::nanoseconds Timeout)
+{
+  if (!IsOpen())
+    return 0;
+  Scratch.resize(Buffer.size() + 1);
+  std::error_code Error = asio::error::would_block;
+  std::size_t Length = 0;
+  Socket.async_receive(asio::buffer(Scratch), [&](const std::error_code& Result, std::size_t Received) {
+    Error = Result;
+    Length = Received;
+  });
+  RunWithDeadline(Timeout);
+  if (Error == asio::error::operation_aborted)
+    return 0;
+  if (Error)
+    Raise(Error);
+  if (Length > Buffer.size())
+    Raise(asio::error::message_size);
+  std::copy_n(Scratch.begin(), Length, Buffer.begin());
+  return Length;
+}
+
+void TUdpClient::Close()
+{
+  std::error_code Ignored;
+  Socket.close(Ignored);
+}
+
+void TUdpClient::RunWithDeadline(std::chrono::nanoseconds Timeout)
+{
+  Context.restart();
+  Context.run_for(Timeout);
+  if (!Context.stopped()) {
+    std::error_code Ignored;
+    Socket.cancel(Ignored);
+    Context.run();
+  }
+}

@@ -1,0 +1,64 @@
+// The version query's UDP client: one IPv4 datagram socket connected to the
+// device, with a receive that waits at most a given time.
+#pragma once
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A dotted IPv4 text: exactly four decimal parts, each 0-255 (leading zeros
+// allowed and read as decimal), nothing else. Any other text is a host name.
+std::optional<asio::ip::address_v4> ParseDottedIPv4(std::string_view Text);
+
+// Every failure raises std::system_error carrying the system's own
+// description of the error.
+//
+// Time-outs: Receive starts an asynchronous receive and runs the I/O context
+// for at most the time-out; when the receive has not finished by then it is
+// cancelled and the context runs once more so that its handler completes.
+class TUdpClient {
+public:
+  TUdpClient() = default;
+  TUdpClient(const TUdpClient&) = delete;
+  TUdpClient& operator=(const TUdpClient&) = delete;
+
+  const std::string& Host() const { return FHost; }
+  // Stored for the next Open; a change closes the client when it is open.
+  void SetHost(const std::string& Value);
+  std::uint16_t Port() const { return FPort; }
+  void SetPort(std::uint16_t Value);
+
+  // Closes the client when open, then makes a socket bound to any local
+  // address and a system-chosen port, connected to Host:Port, so that only
+  // datagrams from there are received. Host is used as it is when it is a
+  // dotted IPv4 text, else looked up as a host name (IPv4 only).
+  void Open();
+  bool IsOpen() const;
+  // Sends the whole buffer as one datagram to the device.
+  void Send(std::span<const std::uint8_t> Data);
+  // Waits up to Timeout for one datagram and copies it to the start of
+  // Buffer, leaving the bytes behind it as they were; returns its length.
+  // Returns 0 and leaves Buffer untouched when none came or the client is
+  // closed. A datagram longer than Buffer raises "Message too long".
+  std::size_t Receive(std::span<std::uint8_t> Buffer, std::chrono::nanoseconds Timeout);
+  // Closes the socket when open; nothing when not.
+  void Close();
+
+private:
+  asio::ip::udp::endpoint ResolveDevice();
+  void RunWithDeadline(std::chrono::nanoseconds Timeout);
+
+  std::string FHost;
+  std::uint16_t FPort = 0;
+  asio::io_context Context;
+  asio::ip::udp::socket Socket{Context};
+  // One byte longer than the caller's buffer, so that a datagram that would
+  // not fit is seen instead of being cut silently.
+  std::vector<std::uint8_t> Scratch;
+};

@@ -1,0 +1,69 @@
+// The device's version query over UDP: handshake, request, reply and one
+// retry, with waits that keep the user interface's messages flowing.
+#pragma once
+
+#include "version/UUdpClient.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TVersionQuery {
+public:
+  static constexpr std::size_t BufferSize = 1000;
+  using TBuffer = std::array<std::uint8_t, BufferSize>;
+  using TRequest = std::array<std::uint8_t, 6>;
+  // The system's millisecond tick counter; 32 bits, wrapping.
+  using TTickSource = std::function<std::uint32_t()>;
+  // Processes the user interface's pending messages and returns.
+  using TMessagePump = std::function<void()>;
+
+  // The one request frame: start A5, command C9 0F, length 1, payload 01, end A6.
+  static constexpr TRequest VersionRequest{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
+
+  TVersionQuery() = default;
+  TVersionQuery(const TVersionQuery&) = delete;
+  TVersionQuery& operator=(const TVersionQuery&) = delete;
+
+  // Opens the client to Host:Port, sets the versions to 0, runs the
+  // exchange with its one retry and closes the client. Protocol failures
+  // raise nothing and leave Cop() at 0. Errors of the UDP client propagate
+  // (std::system_error): the client is then left as it is (the next open
+  // closes it), and the versions keep their previous values when the open
+  // failed. May be called again from inside the message pump; the inner
+  // query closes the client that the outer one is using.
+  void Run(const std::string& Host, std::uint16_t Port);
+
+  // Main firmware: major, minor, build; 0 until a reply set them.
+  const std::array<int, 3>& Main() const { return VersionMain; }
+  // Co-processor firmware; 0 means that no versions were obtained.
+  int Cop() const { return VersionCop; }
+  // The reply buffer of the latest query that ended without error: the
+  // reply when it passed every check including its length, else zeros.
+  // Nothing in the program reads it; it is there for tests and tools.
+  const TBuffer& Reply() const { return LastReply; }
+
+  void SetTickSource(TTickSource Source) { Tick = std::move(Source); }
+  void SetMessagePump(TMessagePump MessagePump) { Pump = std::move(MessagePump); }
+  // How long each receive waits for a datagram; 10 ms in the program.
+  void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { ReceiveTimeout = Timeout; }
+
+  // A monotonic millisecond clock truncated to 32 bits.
+  static std::uint32_t SystemTick();
+
+private:
+  bool QueryOnce(const TRequest& Request, TBuffer& Reply);
+  void QueryWithRetry(const TRequest& Request, TBuffer& Reply);
+  void WaitMs(int Milliseconds);
+  void ParseVersionReply(const TBuffer& Buffer);
+
+  TUdpClient UDPClient;
+  std::array<int, 3> VersionMain{0, 0, 0};
+  int VersionCop = 0;
+  TBuffer LastReply{};
+  TTickSource Tick = SystemTick;
+  TMessagePump Pump = [] {};
+  std::chrono::nanoseconds ReceiveTimeout = std::chrono::milliseconds(10);
+};
