@@ -1,0 +1,156 @@
+// Decryption throughput on a 64 MiB package: our portable path and AES-NI
+// path, each beside OpenSSL's AES-256-CBC decryption of the same bytes in
+// the same run. Prints ours / OpenSSL for each (goal for AES-NI: >= 0.7).
+#include "package/UAesNi.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageCipher.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t PackageBytes = std::size_t{64} << 20;
+
+const std::uint8_t Key[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
+                              0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
+                              0x08, 0xd7, 0x2d, 0x98, 0x10, 0xa3, 0x09, 0x14, 0xdf, 0xf4};
+const std::uint8_t IV[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+const std::vector<std::uint8_t>& Ciphertext()
+{
+  static const std::vector<std::uint8_t> Bytes = [] {
+    std::vector<std::uint8_t> B(PackageBytes);
+    std::mt19937_64 Generator(42);
+    for (std::size_t i = 0; i < B.size(); i += 8) {
+      const std::uint64_t V = Generator();
+      std::memcpy(B.data() + i, &V, 8);
+    }
+    return B;
+  }();
+  return Bytes;
+}
+
+// OpenSSL: one EVP_DecryptUpdate over the whole package, padding off.
+void BM_OpenSsl(benchmark::State& State)
+{
+  const auto& In = Ciphertext();
+  std::vector<std::uint8_t> Out(In.size());
+  EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
+  for (auto _ : State) {
+    int Len = 0;
+    EVP_DecryptInit_ex(Ctx, EVP_aes_256_cbc(), nullptr, Key, IV);
+    EVP_CIPHER_CTX_set_padding(Ctx, 0);
+    EVP_DecryptUpdate(Ctx, Out.data(), &Len, In.data(), static_cast<int>(In.size()));
+    benchmark::DoNotOptimize(Out.data());
+  }
+  EVP_CIPHER_CTX_free(Ctx);
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * In.size()));
+}
+
+// Ours: one DecryptCBC over the whole package, out of place like OpenSSL's.
+void BM_DecryptCBC(benchmark::State& State, TAesPath Path)
+{
+  const auto& In = Ciphertext();
+  std::vector<std::uint8_t> Out(In.size());
+  TPackageCipher Cipher(Path);
+  Cipher.Init(Key, 256, IV);
+  for (auto _ : State) {
+    Cipher.Reset();
+    Cipher.DecryptCBC(In.data(), Out.data(), static_cast<std::uint32_t>(In.size()));
+    benchmark::DoNotOptimize(Out.data());
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * In.size()));
+}
+
+// Ours as the loader runs it: DecryptStream from a memory stream into an
+// image with room reserved, 8192 bytes at a time through one buffer.
+void BM_DecryptStream(benchmark::State& State, TAesPath Path)
+{
+  TMemoryStream In;
+  In.Write(Ciphertext().data(), static_cast<std::int64_t>(PackageBytes));
+  TMemoryStream Out;
+  // Touched once beforehand, like OpenSSL's output buffer: the first touch
+  // of fresh pages is the load benchmark's business.
+  Out.Write(Ciphertext().data(), static_cast<std::int64_t>(PackageBytes));
+  for (auto _ : State) {
+    In.SetPosition(0);
+    Out.Truncate(0);
+    TPackageCipher Cipher(Path);
+    Cipher.Init(Key, 256, IV);
+    Cipher.DecryptStream(In, Out, static_cast<std::uint32_t>(PackageBytes));
+    benchmark::DoNotOptimize(Out.Data());
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
+}
+
+// Keeps each run's throughput for the ratios printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& Runs) override
+  {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs)
+      if (auto It = R.counters.find("bytes_per_second"); It != R.counters.end())
+        Throughput[R.benchmark_name()] = It->second.value;
+  }
+  std::map<std::string, double> Throughput;
+};
+
+bool SameResult(TAesPath Path)
+{
+  const auto& In = Ciphertext();
+  std::vector<std::uint8_t> Ours(In.size()), Theirs(In.size());
+  TPackageCipher Cipher(Path);
+  Cipher.Init(Key, 256, IV);
+  Cipher.DecryptCBC(In.data(), Ours.data(), static_cast<std::uint32_t>(In.size()));
+  EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
+  int Len = 0;
+  EVP_DecryptInit_ex(Ctx, EVP_aes_256_cbc(), nullptr, Key, IV);
+  EVP_CIPHER_CTX_set_padding(Ctx, 0);
+  EVP_DecryptUpdate(Ctx, Theirs.data(), &Len, In.data(), static_cast<int>(In.size()));
+  EVP_CIPHER_CTX_free(Ctx);
+  return Ours == Theirs;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  std::vector<TAesPath> Paths{TAesPath::Portable};
+  if (AesNiSupported())
+    Paths.push_back(TAesPath::AesNi);
+  for (TAesPath Path : Paths) {
+    if (!SameResult(Path)) {
+      std::fprintf(stderr, "%s path and OpenSSL disagree\n", AesPathName(Path));
+      return 1;
+    }
+    const std::string Name = AesPathName(Path);
+    benchmark::RegisterBenchmark(("DecryptCBC/" + Name).c_str(), BM_DecryptCBC, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("DecryptStream/" + Name).c_str(), BM_DecryptStream, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("OpenSSL/" + Name).c_str(), BM_OpenSsl)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  std::printf("\nThroughput relative to OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
+  for (TAesPath Path : Paths) {
+    const std::string Name = AesPathName(Path);
+    const double OpenSsl = Reporter.Throughput["OpenSSL/" + Name + "/real_time"];
+    for (const char* What : {"DecryptCBC/", "DecryptStream/"}) {
+      const double Ours = Reporter.Throughput[What + Name + "/real_time"];
+      if (OpenSsl > 0 && Ours > 0)
+        std::printf("  %-24s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f\n", (What + Name).c_str(),
+                    Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl);
+    }
+  }
+  benchmark::Shutdown();
+  return 0;
+}
