@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -209,11 +210,11 @@ TEST(PackageLoad, FailedLoadAfterGoodOneLeavesNothing)
   EXPECT_EQ(BinFile.Position(), 0);
 }
 
-// A package stream that fails: an error raised after FailAt bytes, or the
-// bytes ending there although the size says more.
+// A package stream that fails after FailAt bytes: an error of the system,
+// memory running out, or the bytes ending there although the size says more.
 class TFaultyStream : public TStream {
 public:
-  enum TFault { RaiseError, EndEarly };
+  enum TFault { RaiseError, NoMemory, EndEarly };
   TFaultyStream(const TBytes& Bytes, std::int64_t FailAt, TFault Fault) : FBytes(Bytes), FFailAt(FailAt), FFault(Fault) {}
   std::int64_t Size() const override { return static_cast<std::int64_t>(FBytes.size()); }
   std::int64_t Position() const override { return FPosition; }
@@ -223,6 +224,8 @@ public:
     if (FPosition + Count > FFailAt) {
       if (FFault == RaiseError)
         throw std::runtime_error("Cannot read file \"/media/stick/p.fwu\". Input/output error");
+      if (FFault == NoMemory)
+        throw std::bad_alloc();
       Count = std::max<std::int64_t>(FFailAt - FPosition, 0);
     }
     std::copy_n(FBytes.begin() + FPosition, Count, static_cast<std::uint8_t*>(Buffer));
@@ -249,6 +252,7 @@ struct TStreamFaultCase {
 const TStreamFaultCase StreamFaultCases[] = {
     {"ReadErrorInSecondChunk", 9000, TFaultyStream::RaiseError, 0,
      "Cannot read file \"/media/stick/p.fwu\". Input/output error"},
+    {"OutOfMemory", 9000, TFaultyStream::NoMemory, 0, "Out of memory."},
     {"FileShrankWhileRead", 9000, TFaultyStream::EndEarly, 0,
      "Cannot read the whole file: it changed while it was being read."},
     {"TwoGiB", 0, TFaultyStream::RaiseError, std::int64_t{1} << 31,
