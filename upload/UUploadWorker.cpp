@@ -3,24 +3,18 @@
 #include "upload/URemoteFileName.h"
 
 #include <QApplication>
-#include <QMetaObject>
 
 #include <exception>
 #include <utility>
 
 TTimerThread::TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent)
-    : QThread(Parent), FWindow(Window), FTypeText(std::move(TypeText))
+    : QThread(Parent), FWindow(Window), FTypeText(std::move(TypeText)), FHandOver(*Window.UiContext())
 {
 }
 
 void TTimerThread::run() { Execute(); }
 
-// Queued calls to one receiver run in the order they were posted, which keeps
-// the worker's changes in order.
-void TTimerThread::OnUiThread(std::function<void()> Change)
-{
-  QMetaObject::invokeMethod(FWindow.UiContext(), std::move(Change), Qt::QueuedConnection);
-}
+void TTimerThread::OnUiThread(std::function<void()> Change) { FHandOver.Queue(std::move(Change)); }
 
 void TTimerThread::Execute()
 {

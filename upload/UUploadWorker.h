@@ -3,6 +3,7 @@
 // thread, in order.
 #pragma once
 
+#include "upload/UUiHandOver.h"
 #include "upload/UUploadWindow.h"
 
 #include <QString>
@@ -13,7 +14,8 @@
 class TTimerThread : public QThread {
 public:
   // TypeText is the package type shown when Send was clicked. The window
-  // starts the thread and must outlive it.
+  // starts the thread and must outlive it. Hand-overs still queued when the
+  // worker object is destroyed are dropped.
   TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent = nullptr);
 
 protected:
@@ -28,4 +30,5 @@ private:
 
   TUploadWindow& FWindow;
   QString FTypeText;
+  TUiHandOver FHandOver;
 };
