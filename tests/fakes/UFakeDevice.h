@@ -60,7 +60,8 @@ public:
 
   // Returns once every datagram that reached the device before the call has
   // been answered; delayed answers are only scheduled by then. On loopback
-  // a datagram has reached the device when its send has returned.
+  // a datagram has normally reached the device by the time its send returns;
+  // a receive time-out of a few ms covers the rare late delivery.
   void Settle();
 
   std::vector<TFakeDatagram> Received() const;

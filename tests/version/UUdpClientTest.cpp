@@ -157,6 +157,30 @@ TEST_F(UdpClientTest, OpenReopensAndReachesTheDeviceFromANewPort)
   EXPECT_EQ(Received[1].From.address().to_string(), "127.0.0.1");
 }
 
+TEST_F(UdpClientTest, PortWithoutResponderRaisesOnReceive)
+{
+  // The host reports the closed port back to the connected socket; that is
+  // a socket error, not silence.
+  std::uint16_t ClosedPort = 0;
+  {
+    asio::io_context Context;
+    asio::ip::udp::socket Probe(Context, {asio::ip::address_v4::loopback(), 0});
+    ClosedPort = Probe.local_endpoint().port();
+  }
+  Client.SetHost("127.0.0.1");
+  Client.SetPort(ClosedPort);
+  Client.Open();
+  std::array<std::uint8_t, 1000> Buffer{};
+
+  Client.Send(Handshake);
+  try {
+    Client.Receive(Buffer, AnswerTimeout);
+    FAIL() << "no error";
+  } catch (const std::system_error& Error) {
+    EXPECT_STREQ(Error.what(), "Connection refused");
+  }
+}
+
 TEST_F(UdpClientTest, HostThatCannotBeLookedUpRaisesAtOpen)
 {
   Client.SetHost("zarno-device.invalid");
