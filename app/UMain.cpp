@@ -1,0 +1,252 @@
+#include "app/UMain.h"
+
+#include "app/UErrorBox.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageLoader.h"
+#include "upload/UFtpClient.h"
+#include "upload/UProgressMonitor.h"
+#include "upload/UUploadWorker.h"
+#include "version/UVersionCheck.h"
+
+#include "ZarnoBuildSettings.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+const QString NotSpecified = QStringLiteral("Not Specified");
+
+QString ChoosePackageFile(QWidget* Owner)
+{
+  // Starts in the current folder and accepts only an existing file.
+  QFileDialog Dialog(Owner);
+  Dialog.setDirectory(QDir::currentPath());
+  Dialog.setFileMode(QFileDialog::ExistingFile);
+  Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  Dialog.setNameFilter(QStringLiteral("Zarno FW Update Files (*.fwu)"));
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+    return {};
+  return Dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TFormMainSeams NewSeams) : Seams(std::move(NewSeams))
+{
+  setWindowTitle(QStringLiteral("Zarno FW Updater v2.00"));
+  setObjectName(QStringLiteral("FormMain"));
+  CreateControls();
+  ConnectHandlers();
+  FormCreate(this);
+}
+
+TFormMain::~TFormMain()
+{
+  // A window destroyed without being closed still ends its upload first.
+  FormClose(this);
+}
+
+void TFormMain::ConnectHandlers()
+{
+  for (QLineEdit* Edit : {EditZarnoIP0, EditZarnoIP1, EditZarnoIP2, EditZarnoIP3})
+    connect(Edit, &QLineEdit::textChanged, this, Handler([this, Edit] { EditZarnoIPChange(Edit); }));
+  connect(ButtonRefreshIP, &QPushButton::clicked, this, Handler([this] { ButtonRefreshIPClick(ButtonRefreshIP); }));
+  connect(ButtonLoad, &QPushButton::clicked, this, Handler([this] { ButtonLoadClick(ButtonLoad); }));
+  connect(ButtonSend, &QPushButton::clicked, this, Handler([this] { ButtonSendClick(ButtonSend); }));
+}
+
+void TFormMain::FormCreate(QObject*)
+{
+  // 1. The client area.
+  setFixedSize(485, 266);
+
+  // 2. The local address. A failed lookup is reported here and start-up
+  //    goes on: every button below needs the objects that follow.
+  RunHandler([this] { ButtonRefreshIPClick(this); });
+
+  // 3. The version check button, first in its panel's tab order.
+  VersionButton = new TVersionButton(PanelTopRight);
+  VersionButton->setObjectName(QStringLiteral("VersionButton"));
+  VersionButton->setText(QStringLiteral("Check FW Versions"));
+  VersionButton->setGeometry(6, 6, 181, 21);  // top-aligned, margins 5 inside the bevel
+  VersionButton->setAutoDefault(false);
+  VersionButton->SetPort(7000);
+  VersionButton->OnClick = [this](QObject* Sender) { VersionButtonClick(Sender); };
+  connect(VersionButton, &QPushButton::clicked, this, Handler([this] { VersionButton->Click(); }));
+  VersionButton->show();
+  SetTabOrder();
+
+  // 4. The firmware image.
+  BinFile = std::make_unique<TMemoryStream>();
+
+  // 5. The FTP client.
+  FTPClient = std::make_unique<TFtpClient>();
+  FTPClient->SetTransferType(TFtpTransferType::Image);
+  FTPClient->SetTransferTimeout(Seams.FtpTransferTimeout);
+  FTPClient->SetReadTimeout(Seams.FtpReadTimeout);
+  FTPClient->SetDataConnectTimeout(Seams.FtpDataConnectTimeout);
+  FTPClient->SetPort(Seams.FtpPort);
+
+  // 6. The progress monitor's timer, stopped.
+  ProgressTimer = new QTimer(this);
+  ProgressTimer->stop();
+  ProgressTimer->setInterval(100);
+  connect(ProgressTimer, &QTimer::timeout, this, Handler([this] { ProgressTimerTimer(ProgressTimer); }));
+}
+
+void TFormMain::SetTabOrder()
+{
+  // Each panel's children in their tab order, the panels in theirs.
+  QWidget* const Order[] = {PanelTop, PanelTopLeft, EditZarnoIP0, EditZarnoIP1, EditZarnoIP2, EditZarnoIP3,
+                            ButtonRefreshIP, EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3, PanelTopRight,
+                            VersionButton, EditMainVersion, ButtonLoad, ButtonSend, EditCopVersion, EditFWType,
+                            EditFWCRC, PanelTopTitle, PanelBottom, ProgressBar};
+  // The toolkit orders only controls that take focus; panels and display-only
+  // boxes take part for the moment of ordering and get their policies back.
+  std::vector<Qt::FocusPolicy> Policies;
+  for (QWidget* Control : Order) {
+    Policies.push_back(Control->focusPolicy());
+    Control->setFocusPolicy(Qt::StrongFocus);
+  }
+  for (std::size_t I = 1; I < std::size(Order); ++I)
+    QWidget::setTabOrder(Order[I - 1], Order[I]);
+  for (std::size_t I = 0; I < std::size(Order); ++I)
+    Order[I]->setFocusPolicy(Policies[I]);
+}
+
+void TFormMain::EditZarnoIPChange(QObject*)
+{
+  if (VersionButton)
+    VersionButton->SetHost(DeviceAddressText());
+}
+
+QString TFormMain::DeviceAddressText() const
+{
+  return EditZarnoIP0->text() + u'.' + EditZarnoIP1->text() + u'.' + EditZarnoIP2->text() + u'.' +
+         EditZarnoIP3->text();
+}
+
+void TFormMain::ButtonRefreshIPClick(QObject*)
+{
+  const std::array<std::string, 4> Parts = SplitLocalAddress(Seams.LocalAddressLookup());
+  QLineEdit* const Boxes[] = {EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3};
+  for (int Box = 0; Box < 4; ++Box)
+    Boxes[Box]->setText(QString::fromStdString(Parts[Box]));
+}
+
+void TFormMain::ButtonLoadClick(QObject*)
+{
+  const QString Path = Seams.ChooseFile ? Seams.ChooseFile(this) : ChoosePackageFile(this);
+  if (Path.isEmpty())
+    return;
+  try {
+    const TPackageInfo Info = LoadPackage(QFile::encodeName(Path).toStdString(), *BinFile,
+                                          ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+    EditFWType->setText(QString::fromStdString(Info.TypeText));
+    EditFWCRC->setText(QString::fromLatin1(Info.VersionText.data(), static_cast<qsizetype>(Info.VersionText.size())));
+    SetStatus(QStringLiteral("Binary file has been loaded."));
+    ButtonSend->setEnabled(true);
+  } catch (const std::exception& Error) {
+    SetStatus(QString::fromLocal8Bit(Error.what()));
+    ButtonSend->setEnabled(false);
+    EditFWType->setText(NotSpecified);
+    EditFWCRC->setText(NotSpecified);
+  }
+}
+
+void TFormMain::VersionButtonClick(QObject*)
+{
+  if (VersionButton->GetVersionCopString() == QLatin1String("0")) {
+    EditMainVersion->setText(NotSpecified);
+    EditCopVersion->setText(NotSpecified);
+    SetStatus(QStringLiteral("Connection failed."));
+    return;
+  }
+  const QString Main = VersionButton->GetVersionMainString();
+  EditMainVersion->setText(Main == QLatin1String("0.0.0") ? QStringLiteral("Old version") : Main);
+  EditCopVersion->setText(VersionButton->GetVersionCopString());
+  SetStatus(QStringLiteral("Successfully got the Zarno versions."));
+}
+
+void TFormMain::ButtonSendClick(QObject*)
+{
+  ButtonSend->setEnabled(false);
+  ButtonLoad->setEnabled(false);
+  VersionButton->setEnabled(false);
+
+  FTPClient->SetHost(DeviceAddressText().toStdString());
+  FTPClient->SetUsername(ZarnoBuildSettings::FtpUser);
+  FTPClient->SetPassword(ZarnoBuildSettings::FtpPassword);
+  try {
+    FTPClient->Connect();
+  } catch (...) {
+    EnableActionButtons();
+    throw;  // the error box shows the client's description
+  }
+
+  BinFile->SetPosition(0);
+  ProgressTimer->start();
+  // The previous worker has handed over its last step; let it finish ending.
+  if (TimerThread)
+    TimerThread->wait();
+  TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
+  TimerThread->start();
+}
+
+void TFormMain::ProgressTimerTimer(QObject*)
+{
+  const TProgressTick Tick = ProgressTick(BinFile->Size(), BinFile->Position());
+  ProgressBar->setValue(Tick.Percent);
+  if (Tick.Stop) {
+    ProgressTimer->stop();
+    SetStatus(QStringLiteral("Waiting for load complete message.."));
+  }
+}
+
+void TFormMain::closeEvent(QCloseEvent* Event)
+{
+  RunHandler([this] { FormClose(this); });
+  Event->accept();
+}
+
+void TFormMain::FormClose(QObject*)
+{
+  // An upload still running is cut, and its worker has ended before the
+  // image and the client it uses go away.
+  if (TimerThread && TimerThread->isRunning() && FTPClient)
+    FTPClient->Abort();
+  if (TimerThread)
+    TimerThread->wait();
+  if (ProgressTimer)
+    ProgressTimer->stop();
+  BinFile.reset();
+}
+
+void TFormMain::SetStatus(const QString& Text)
+{
+  const qsizetype Break = Text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+  LabelStatus->setText(Break < 0 ? Text : Text.left(Break));
+}
+
+void TFormMain::StopProgressMonitor() { ProgressTimer->stop(); }
+
+void TFormMain::EnableActionButtons()
+{
+  ButtonSend->setEnabled(true);
+  ButtonLoad->setEnabled(true);
+  VersionButton->setEnabled(true);
+}
+
+void TFormMain::SetProgress(int Percent) { ProgressBar->setValue(Percent); }

@@ -1,0 +1,114 @@
+// The program's one window: the address panel, the version check, the
+// package load and the upload, with the status line that reports them.
+#pragma once
+
+#include "app/ULocalAddress.h"
+#include "upload/UUploadWindow.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TFtpClient;
+class TMemoryStream;
+class TTimerThread;
+class TVersionButton;
+
+// What tests put in place of the system: the local-address lookup, the file
+// dialog, and the FTP time-outs.
+struct TFormMainSeams {
+  TLocalAddressLookup LocalAddressLookup = LookupLocalAddress;
+  // Returns the chosen package's full path, or empty when cancelled. Empty
+  // function: the open-file dialog.
+  std::function<QString(QWidget* Owner)> ChooseFile;
+  std::chrono::milliseconds FtpReadTimeout{180000};
+  std::chrono::milliseconds FtpDataConnectTimeout{10000};
+  std::chrono::milliseconds FtpTransferTimeout{180000};
+  std::uint16_t FtpPort = 21;
+};
+
+class TFormMain : public QWidget, public TUploadWindow {
+public:
+  explicit TFormMain(TFormMainSeams Seams = {});
+  ~TFormMain() override;
+
+  // The controls of the window, made from its layout.
+  QFrame* PanelTop = nullptr;
+  QLabel* LabelYourIP = nullptr;
+  QLineEdit* EditYourIP0 = nullptr;
+  QLineEdit* EditYourIP1 = nullptr;
+  QLineEdit* EditYourIP2 = nullptr;
+  QLineEdit* EditYourIP3 = nullptr;
+  QLabel* LabelZarno = nullptr;
+  QLineEdit* EditZarnoIP0 = nullptr;
+  QLineEdit* EditZarnoIP1 = nullptr;
+  QLineEdit* EditZarnoIP2 = nullptr;
+  QLineEdit* EditZarnoIP3 = nullptr;
+  QFrame* PanelTopLeft = nullptr;
+  QFrame* PanelTopRight = nullptr;
+  QLabel* LabelMainVersion = nullptr;
+  QLineEdit* EditMainVersion = nullptr;
+  QLabel* LabelCopVersion = nullptr;
+  QLineEdit* EditCopVersion = nullptr;
+  QPushButton* ButtonRefreshIP = nullptr;
+  QLabel* LabelNoteTitle = nullptr;
+  QLabel* LabelNote = nullptr;
+  QLabel* LabelStatus = nullptr;
+  QFrame* PanelBottom = nullptr;
+  QPushButton* ButtonLoad = nullptr;
+  QPushButton* ButtonSend = nullptr;
+  QLabel* LabelFWType = nullptr;
+  QLabel* LabelFWCRC = nullptr;
+  QLineEdit* EditFWType = nullptr;
+  QLineEdit* EditFWCRC = nullptr;
+  QProgressBar* ProgressBar = nullptr;
+  QLabel* PanelTopTitle = nullptr;
+
+  // Event handlers; each takes the object that raised the event.
+  void FormCreate(QObject* Sender);
+  void EditZarnoIPChange(QObject* Sender);
+  void ButtonRefreshIPClick(QObject* Sender);
+  void ButtonLoadClick(QObject* Sender);
+  void FormClose(QObject* Sender);
+  void ButtonSendClick(QObject* Sender);
+  void VersionButtonClick(QObject* Sender);
+  void ProgressTimerTimer(QObject* Sender);
+
+  // The status line: one centred line; of a text with line breaks only the
+  // first line shows.
+  void SetStatus(const QString& Text) override;
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+
+private:
+  friend struct TFormMainProbe;  // tests reach the private objects through it
+
+  void CreateControls();  // the stored layout
+  void ConnectHandlers();
+  void SetTabOrder();
+  QString DeviceAddressText() const;
+
+  // What the upload worker asks of the window.
+  QObject* UiContext() override { return this; }
+  TMemoryStream& Image() override { return *BinFile; }
+  TFtpClient& Client() override { return *FTPClient; }
+  void StopProgressMonitor() override;
+  void EnableActionButtons() override;
+  void SetProgress(int Percent) override;
+
+  TFormMainSeams Seams;
+  TVersionButton* VersionButton = nullptr;
+  std::unique_ptr<TMemoryStream> BinFile;
+  std::unique_ptr<TFtpClient> FTPClient;
+  std::unique_ptr<TTimerThread> TimerThread;
+  QTimer* ProgressTimer = nullptr;
+};

@@ -1,0 +1,3 @@
+#include "app/UStartup.h"
+
+std::string MissingDisplayReason() { return {}; }
