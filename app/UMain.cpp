@@ -1,6 +1,7 @@
 #include "app/UMain.h"
 
 #include "app/UErrorBox.h"
+#include "app/UFonts.h"
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "upload/UFtpClient.h"
@@ -81,6 +82,7 @@ void TFormMain::FormCreate(QObject*)
   VersionButton->setObjectName(QStringLiteral("VersionButton"));
   VersionButton->setText(QStringLiteral("Check FW Versions"));
   VersionButton->setGeometry(6, 6, 181, 21);  // top-aligned, margins 5 inside the bevel
+  VersionButton->setFont(WindowFont(11));
   VersionButton->setAutoDefault(false);
   VersionButton->SetPort(7000);
   VersionButton->OnClick = [this](QObject* Sender) { VersionButtonClick(Sender); };

@@ -21,8 +21,12 @@ QFrame* MakePanel(QWidget* Parent, const char* Name, QRect Place)
   Panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel->setLineWidth(1);
   Panel->setGeometry(Place);
+  Panel->setFont(WindowFont(11));
   return Panel;
 }
+
+// Every control gets its font set explicitly: under a style sheet the toolkit
+// does not hand the window's font down to the controls.
 
 // A label sizes itself to its text unless it is marked fixed size.
 QLabel* MakeLabel(QWidget* Parent, const char* Name, QPoint Place, const char* Text, bool Bold)
@@ -43,6 +47,7 @@ QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Place, EditKind Kin
   auto* Edit = new QLineEdit(QString::fromLatin1(Text), Parent);
   Edit->setObjectName(QLatin1String(Name));
   Edit->setGeometry(Place);
+  Edit->setFont(WindowFont(11));
   Edit->setAlignment(Qt::AlignCenter);
   if (Kind == EditKind::DigitsOnly)
     TDigitsOnlyFilter::Apply(Edit);
@@ -63,6 +68,7 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, QRect Place, const ch
   auto* Button = new QPushButton(QString::fromLatin1(Text), Parent);
   Button->setObjectName(QLatin1String(Name));
   Button->setGeometry(Place);
+  Button->setFont(WindowFont(11));
   Button->setAutoDefault(false);
   return Button;
 }
@@ -136,6 +142,7 @@ void TFormMain::CreateControls()
   ProgressBar = new QProgressBar(PanelBottom);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->setGeometry(6, 8, 473, 17);
+  ProgressBar->setFont(WindowFont(11));
   ProgressBar->setOrientation(Qt::Horizontal);
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);

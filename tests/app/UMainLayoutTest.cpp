@@ -1,8 +1,10 @@
 #include "app/UFonts.h"
 #include "app/UMain.h"
+#include "app/UStyle.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "version/UVersionCheck.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +99,12 @@ QString TextOf(const QWidget* Control)
 
 TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
 {
+  // In the program's own style, whose sheet changes how fonts reach controls.
+  auto* Application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  ASSERT_TRUE(SelectStyle(*Application, QStringLiteral("Slate Classico")));
   TFormMain Form(OfflineSeams());
+  Form.show();
+  QCoreApplication::processEvents();
   EXPECT_EQ(Form.windowTitle(), QStringLiteral("Zarno FW Updater v2.00"));
   EXPECT_EQ(Form.size(), QSize(485, 266));
   EXPECT_EQ(Form.minimumSize(), QSize(485, 266));
@@ -120,6 +127,8 @@ TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
       EXPECT_EQ(TextOf(Control), QString::fromLatin1(Row.Text));
     EXPECT_EQ(Control->isEnabled(), Row.State == EState::Enabled);
     EXPECT_EQ(Control->font().bold(), Row.Bold);
+    EXPECT_EQ(QFontInfo(Control->font()).family(), QFontInfo(WindowFont(11)).family());
+    EXPECT_EQ(Control->font().pixelSize(), Control == Form.PanelTopTitle ? 15 : 11);
     if (auto* Edit = qobject_cast<QLineEdit*>(Control)) {
       EXPECT_EQ(Edit->isReadOnly(), Row.State == EState::DisplayOnly);
       EXPECT_EQ(Edit->focusPolicy() == Qt::NoFocus, Row.State == EState::DisplayOnly);
@@ -127,11 +136,10 @@ TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
       EXPECT_EQ(Edit->maxLength(), 32767) << "no edit box limits its length";
     }
   }
-  EXPECT_EQ(Form.PanelTopTitle->font().pixelSize(), 15);
-  EXPECT_EQ(Form.LabelYourIP->font().pixelSize(), 11);
   EXPECT_EQ(Form.ProgressBar->minimum(), 0);
   EXPECT_EQ(Form.ProgressBar->maximum(), 100);
   EXPECT_EQ(Form.ProgressBar->value(), 0);
+  Application->setStyleSheet(QString());
 }
 
 TEST(MainWindow, OrdersEachPanelsControlsForTheTabKey)
