@@ -1,0 +1,130 @@
+// "Check FW Versions" in the window, against the fake device on loopback.
+#include "app/UMain.h"
+#include "tests/app/UErrorBoxRecorder.h"
+#include "tests/app/UFormMainProbe.h"
+#include "tests/fakes/UFakeDevice.h"
+#include "tests/support/UQtPrinters.h"
+#include "version/UVersionCheck.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class VersionDisplay : public ::testing::Test {
+protected:
+  VersionDisplay() : Form(Seams())
+  {
+    Button = TFormMainProbe::VersionButton(Form);
+    Button->SetPort(Device.Port());
+    // The protocol's waits pass on a fake tick that each pump call moves on.
+    Button->SetTickSource([this] { return Tick; });
+    Button->SetMessagePump([this] {
+      Device.Settle();
+      Tick += 5;
+    });
+  }
+
+  static TFormMainSeams Seams()
+  {
+    TFormMainSeams S;
+    S.LocalAddressLookup = [] { return std::string("127.0.0.1"); };
+    return S;
+  }
+
+  void TypeAddress(const char* A, const char* B, const char* C, const char* D)
+  {
+    Form.EditZarnoIP0->setText(QLatin1String(A));
+    Form.EditZarnoIP1->setText(QLatin1String(B));
+    Form.EditZarnoIP2->setText(QLatin1String(C));
+    Form.EditZarnoIP3->setText(QLatin1String(D));
+  }
+
+  void Answer(const Bytes& Reply)
+  {
+    Device.ScriptHandshakes({}, TFakeAnswer::Code(0xA1));
+    Device.ScriptRequests({}, TFakeAnswer::Raw(Reply));
+  }
+
+  QStringList Display() const
+  {
+    return {Form.EditMainVersion->text(), Form.EditCopVersion->text(), Form.LabelStatus->text()};
+  }
+
+  TFakeDevice Device;
+  TFormMain Form;
+  TVersionButton* Button = nullptr;
+  std::uint32_t Tick = 1000;
+};
+
+struct TDisplayCase {
+  const char* Name;
+  Bytes Reply;  // empty: the device stays silent
+  QStringList Shown;
+};
+
+TEST_F(VersionDisplay, ShowsWhatTheDeviceAnswered)
+{
+  const QString Failed = QStringLiteral("Connection failed.");
+  const QString Got = QStringLiteral("Successfully got the Zarno versions.");
+  const QString None = QStringLiteral("Not Specified");
+  const TDisplayCase Cases[] = {
+    {"main and co-processor", {0xA1, 0xC9, 0x0F, 0x05, 0xA6, 3, 1, 2, 10, 0xA6}, {"1.2.10", "3", Got}},
+    {"co-processor only", {0xA1, 0xC9, 0x0F, 0x02, 0xA6, 7, 0xA6}, {"Old version", "7", Got}},
+    {"co-processor 0", {0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0, 1, 2, 3, 0xA6}, {None, None, Failed}},
+    {"main 10.0.255", {0xA1, 0xC9, 0x0F, 0x05, 0xA6, 255, 10, 0, 255, 0xA6}, {"10.0.255", "255", Got}},
+    {"silence", {}, {None, None, Failed}},
+  };
+  TypeAddress("127", "0", "0", "1");
+  for (const TDisplayCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (Case.Reply.empty()) {
+      Device.ScriptHandshakes({}, TFakeAnswer::Silence());
+    } else {
+      Answer(Case.Reply);
+    }
+    Button->click();
+    EXPECT_EQ(Display(), Case.Shown);
+  }
+}
+
+TEST_F(VersionDisplay, ClickBeforeAnyAddressSendsNothingAndReportsFailure)
+{
+  Answer({0xA1, 0xC9, 0x0F, 0x02, 0xA6, 7, 0xA6});
+  Button->click();
+  EXPECT_EQ(Device.Received().size(), 0u);
+  EXPECT_EQ(Display(), (QStringList{"Not Specified", "Not Specified", "Connection failed."}));
+}
+
+TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
+{
+  TypeAddress("127", "0", "0", "1");
+  Answer({0xA1, 0xC9, 0x0F, 0x02, 0xA6, 7, 0xA6});
+  Button->click();
+  const QStringList Before = Display();
+  ASSERT_EQ(Before.back(), QStringLiteral("Successfully got the Zarno versions."));
+
+  TErrorBoxRecorder Box;
+  // An empty box makes two dots in a row: looked up as a name, which fails.
+  const std::size_t Sent = Device.Received().size();
+  TypeAddress("127", "0", "", "1");
+  Button->click();
+  ASSERT_EQ(Box.Texts.size(), 1);
+  EXPECT_EQ(Device.Received().size(), Sent) << "no datagram when the open fails";
+  EXPECT_EQ(Display(), Before);
+
+  // A datagram longer than the receive buffer is a socket error.
+  TypeAddress("127", "0", "0", "1");
+  Device.ScriptHandshakes({}, TFakeAnswer::Raw(Bytes(1001, 0xA1)));
+  Button->click();
+  ASSERT_EQ(Box.Texts.size(), 2);
+  EXPECT_EQ(Box.Texts.back(), QStringLiteral("Message too long."));
+  EXPECT_EQ(Display(), Before);
+  EXPECT_TRUE(Button->isEnabled()) << "the window stays usable";
+}
+
+}  // namespace
