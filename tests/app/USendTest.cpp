@@ -1,0 +1,196 @@
+// "Send" in the window, against the scripted FTP server on loopback.
+#include "app/UMain.h"
+#include "package/UMemoryStream.h"
+#include "tests/app/UErrorBoxRecorder.h"
+#include "tests/app/UFormMainProbe.h"
+#include "tests/fakes/UFakeFtpServer.h"
+#include "tests/support/UQtPrinters.h"
+#include "tools/UPackageMaker.h"
+#include "version/UVersionCheck.h"
+
+#include "ZarnoBuildSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TFormMainSeams SeamsFor(std::uint16_t Port, QString* Chosen, std::chrono::milliseconds ReadTimeout)
+{
+  TFormMainSeams S;
+  S.LocalAddressLookup = [] { return std::string("127.0.0.1"); };
+  S.ChooseFile = [Chosen](QWidget*) { return *Chosen; };
+  S.FtpPort = Port;
+  S.FtpReadTimeout = ReadTimeout;
+  S.FtpDataConnectTimeout = 1s;
+  S.FtpTransferTimeout = 3s;
+  return S;
+}
+
+class Send : public ::testing::Test {
+protected:
+  void Start(TFakeFtpScript Script = {}, std::chrono::milliseconds ReadTimeout = 3s)
+  {
+    Server = std::make_unique<TFakeFtpServer>(std::move(Script));
+    Form = std::make_unique<TFormMain>(SeamsFor(Server->Port(), &Chosen, ReadTimeout));
+    Form->EditZarnoIP0->setText(QStringLiteral("127"));
+    Form->EditZarnoIP1->setText(QStringLiteral("0"));
+    Form->EditZarnoIP2->setText(QStringLiteral("0"));
+    Form->EditZarnoIP3->setText(QStringLiteral("1"));
+    QObject::connect(Form->ProgressBar, &QProgressBar::valueChanged, [this](int V) { BarValues.insert(V); });
+  }
+
+  void LoadPackage(std::size_t PayloadSize, std::uint8_t Kind = 0, std::uint8_t Variant = 0)
+  {
+    std::vector<std::uint8_t> Payload(PayloadSize);
+    for (std::size_t I = 0; I < PayloadSize; ++I)
+      Payload[I] = static_cast<std::uint8_t>(I ^ (I >> 8));
+    const auto Bytes = MakePackage({Payload, Kind, Variant, "T1", ""}, ZarnoBuildSettings::PackageKey,
+                                   ZarnoBuildSettings::PackageIV);
+    Chosen = Folder.filePath(QStringLiteral("p.fwu"));
+    QFile File(Chosen);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<qint64>(Bytes.size()));
+    File.close();
+    Form->ButtonLoad->click();
+    ASSERT_TRUE(Form->ButtonSend->isEnabled()) << Form->LabelStatus->text().toStdString();
+  }
+
+  // Clicks Send and lets the window run until the worker has given the buttons back.
+  void SendAndWait()
+  {
+    BarValues.clear();
+    Form->ButtonSend->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 20000));
+  }
+
+  std::vector<std::uint8_t> Image() const
+  {
+    const TMemoryStream& I = *TFormMainProbe::BinFile(*Form);
+    return {I.Data(), I.Data() + I.Size()};
+  }
+
+  bool ButtonsEnabled() const
+  {
+    return Form->ButtonSend->isEnabled() && Form->ButtonLoad->isEnabled() &&
+           TFormMainProbe::VersionButton(*Form)->isEnabled();
+  }
+
+  QTemporaryDir Folder;
+  QString Chosen;
+  std::unique_ptr<TFakeFtpServer> Server;
+  std::unique_ptr<TFormMain> Form;
+  std::set<int> BarValues;
+};
+
+std::vector<std::string> WithoutPort(std::vector<std::string> Log)
+{
+  for (std::string& Line : Log)
+    if (Line.rfind("PORT ", 0) == 0)
+      Line = "PORT";
+  return Log;
+}
+
+TEST_F(Send, StoresTheImageAndRestoresTheWindow)
+{
+  Start();
+  LoadPackage(99992);  // a body of 100 000 bytes
+  SendAndWait();
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Send completed."));
+  EXPECT_EQ(WithoutPort(Server->Log()),
+            (std::vector<std::string>{"USER zarno", std::string("PASS ") + ZarnoBuildSettings::FtpPassword,
+                                      "TYPE I", "PORT", "STOR zarno.bin", "<data>", "QUIT"}));
+  EXPECT_EQ(Server->Stored(), Image());
+  EXPECT_TRUE(ButtonsEnabled());
+  EXPECT_EQ(Form->ProgressBar->value(), 0);
+  EXPECT_FALSE(TFormMainProbe::ProgressTimer(*Form)->isActive());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  for (int Value : BarValues)
+    EXPECT_TRUE(Value == 0 || Value == 32 || Value == 65 || Value == 98 || Value == 100) << Value;
+}
+
+TEST_F(Send, StoresEachTypeUnderItsRemoteNameAndSendsTheWholeImageEachTime)
+{
+  struct TCase {
+    std::uint8_t Kind, Variant;
+    const char* Stor;
+  };
+  const TCase Cases[] = {
+    {0, 0, "STOR zarno.bin"},
+    {1, 0, "STOR image.cop"},
+    {0, 1, "STOR zarnoBlack.bin"},
+    {1, 1, "STOR imageBlack.cop"},
+  };
+  Start();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Stor);
+    LoadPackage(40000, Case.Kind, Case.Variant);
+    for (int Round = 0; Round < 2; ++Round) {  // a second Send sends it all again
+      SendAndWait();
+      EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Send completed."));
+      EXPECT_EQ(Server->Log()[Server->Log().size() - 3], Case.Stor);
+      EXPECT_EQ(Server->Stored(), Image());
+    }
+  }
+}
+
+TEST_F(Send, ARefusedStoreEndsWithTheFailureTextAndTheWindowRestored)
+{
+  TFakeFtpScript Script;
+  Script.Replies["STOR"] = "550 Permission denied";
+  Start(Script);
+  LoadPackage(5000);
+  SendAndWait();
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("FTP connnection failed"));
+  EXPECT_TRUE(ButtonsEnabled());
+  EXPECT_EQ(Form->ProgressBar->value(), 0);
+  EXPECT_FALSE(TFormMainProbe::ProgressTimer(*Form)->isActive());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Send, AFailedConnectGoesToTheErrorBoxAndKeepsTheStatus)
+{
+  Start();
+  LoadPackage(100);
+  TErrorBoxRecorder Box;
+  Form->EditZarnoIP2->clear();  // 127.0..1: not an address, and no such name
+  Form->ButtonSend->click();
+  ASSERT_EQ(Box.Texts.size(), 1);
+  EXPECT_FALSE(Box.Texts.front().contains(QLatin1String(ZarnoBuildSettings::FtpPassword)));
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Binary file has been loaded."));
+  EXPECT_TRUE(ButtonsEnabled());
+  EXPECT_FALSE(TFormMainProbe::ProgressTimer(*Form)->isActive());
+  EXPECT_EQ(TFormMainProbe::TimerThread(*Form), nullptr) << "no worker after a failed connect";
+}
+
+TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
+{
+  TFakeFtpScript Script;
+  Script.FinalReplyDelay = 60s;  // the device never acknowledges in time
+  Start(Script, 180s);  // as in real use: only the close can end the wait
+  LoadPackage(200000);
+  Form->ButtonSend->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->StoredSize() == static_cast<std::int64_t>(Image().size()); },
+                              10000));
+  QElapsedTimer Clock;
+  Clock.start();
+  Form->close();
+  Form.reset();
+  EXPECT_LT(Clock.elapsed(), 2000);
+}
+
+}  // namespace
