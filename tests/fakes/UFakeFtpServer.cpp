@@ -65,6 +65,12 @@ std::vector<std::uint8_t> TFakeFtpServer::Stored() const
   return FStored;
 }
 
+std::int64_t TFakeFtpServer::StoredSize() const
+{
+  std::lock_guard Lock(FMutex);
+  return FStoredSize;
+}
+
 bool TFakeFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeout) const
 {
   std::unique_lock Lock(FMutex);
@@ -204,12 +210,13 @@ void TFakeFtpServer::Transfer()
   {
     std::lock_guard Lock(FMutex);
     FStored.clear();
+    FStoredSize = 0;
   }
   if (Wait([&](auto Handler) { FData.async_connect(FDataPort, Handler); })) {
     SendReply("425 Cannot open data connection");
     return;
   }
-  std::vector<std::uint8_t> Chunk(65536);
+  std::vector<std::uint8_t> Chunk(256 * 1024);
   std::int64_t Received = 0;
   for (;;) {
     std::size_t Length = 0;
@@ -221,7 +228,9 @@ void TFakeFtpServer::Transfer()
     });
     {
       std::lock_guard Lock(FMutex);
-      FStored.insert(FStored.end(), Chunk.begin(), Chunk.begin() + static_cast<std::ptrdiff_t>(Length));
+      if (FScript.KeepData)
+        FStored.insert(FStored.end(), Chunk.begin(), Chunk.begin() + static_cast<std::ptrdiff_t>(Length));
+      FStoredSize += static_cast<std::int64_t>(Length);
     }
     Received += static_cast<std::int64_t>(Length);
     if (FScript.ResetDataAfter >= 0 && Received >= FScript.ResetDataAfter) {

@@ -34,6 +34,8 @@ struct TFakeFtpScript {
   TAfterData AfterData = TAfterData::FinalReply;
   std::string FinalReply = "226 Transfer complete";
   std::chrono::milliseconds FinalReplyDelay{0};
+  // false: the data is counted, not kept (benchmarks); Stored() stays empty.
+  bool KeepData = true;
 };
 
 class TFakeFtpServer {
@@ -49,8 +51,9 @@ public:
   // Every command line received, in order, without its line end, and the
   // marker "<data>" where a data connection ended with the client's close.
   std::vector<std::string> Log() const;
-  // The bytes received on the latest data connection.
+  // The bytes received on the latest data connection, and how many they were.
   std::vector<std::uint8_t> Stored() const;
+  std::int64_t StoredSize() const;
   // Waits until Count control connections have ended; false on time-out.
   bool WaitForSessions(int Count, std::chrono::milliseconds Timeout) const;
 
@@ -83,6 +86,7 @@ private:
   mutable std::condition_variable FSessionEnded;
   std::vector<std::string> FLog;
   std::vector<std::uint8_t> FStored;
+  std::int64_t FStoredSize = 0;
   int FSessions = 0;
 
   std::thread FThread;  // last: starts once everything above exists

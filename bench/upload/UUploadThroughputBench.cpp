@@ -1,0 +1,186 @@
+// Upload throughput of a 256 MiB image over loopback, beside curl's
+// active-mode upload of the same bytes to the same server in the same run,
+// and once more with a reader polling the read position every 100 ms the way
+// the progress monitor does. Two servers: the real one of the tests
+// (pyftpdlib under Debian's python3, ZARNO_TEST_PYTHON), which writes to disk
+// and is slower than either client, and the scripted fake told to count the
+// bytes only, so that the clients themselves are measured. Prints the rates
+// and the ratios per server (medians of five repetitions of three uploads).
+//
+// Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
+#include "package/UMemoryStream.h"
+#include "tests/fakes/UFakeFtpRealServer.h"
+#include "tests/fakes/UFakeFtpServer.h"
+#include "upload/UFtpClient.h"
+#include "upload/UProgressMonitor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t ImageSize = 256LL * 1024 * 1024;
+constexpr char User[] = "bench";
+constexpr char Password[] = "4711";
+
+// The image in memory and in a file (for curl), the server and its folder,
+// made once for all runs.
+struct TSetup {
+  TSetup()
+  {
+    // In memory where there is a tmpfs, so that the disk's write-back does not
+    // land on whichever upload comes next.
+    const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string Template = (Base / "zarno-bench-XXXXXX").string();
+    Folder = mkdtemp(Template.data());
+    fs::create_directory(Folder / "served");
+    std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(ImageSize));
+    std::mt19937_64 Random(7);
+    for (std::size_t I = 0; I + 8 <= Bytes.size(); I += 8) {
+      const std::uint64_t Value = Random();
+      std::memcpy(&Bytes[I], &Value, 8);
+    }
+    Image.Write(Bytes.data(), ImageSize);
+    ImageFile = Folder / "image.bin";
+    std::ofstream(ImageFile, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), ImageSize);
+    Server = std::make_unique<TFakeFtpRealServer>((Folder / "served").string(), User, Password);
+    TFakeFtpScript Counting;
+    Counting.KeepData = false;
+    Counting.Replies["PASS"] = "230 Logged in";
+    Fake = std::make_unique<TFakeFtpServer>(Counting);
+  }
+  ~TSetup()
+  {
+    Server.reset();
+    Fake.reset();
+    fs::remove_all(Folder);
+  }
+
+  // Argument 0 of a benchmark: the real server; 1: the counting fake.
+  std::uint16_t Port(std::int64_t Which) const { return Which == 0 ? Server->Port() : Fake->Port(); }
+
+  fs::path Folder;
+  fs::path ImageFile;
+  TMemoryStream Image;
+  std::unique_ptr<TFakeFtpRealServer> Server;
+  std::unique_ptr<TFakeFtpServer> Fake;
+};
+
+TSetup& Setup()
+{
+  static TSetup Instance;
+  return Instance;
+}
+
+void UploadOnce(TSetup& S, std::uint16_t Port)
+{
+  TFtpClient Client;
+  Client.SetHost("127.0.0.1");
+  Client.SetPort(Port);
+  Client.SetUsername(User);
+  Client.SetPassword(Password);
+  Client.Connect();
+  Client.Store(S.Image, "zarno.bin");
+  Client.Disconnect();
+}
+
+void BM_UploadOurs(benchmark::State& State)
+{
+  TSetup& S = Setup();
+  for (auto _ : State)
+    UploadOnce(S, S.Port(State.range(0)));
+  State.SetBytesProcessed(State.iterations() * ImageSize);
+}
+
+// The progress monitor's work on its own thread: every 100 ms one atomic read
+// of the position and the tick rule.
+void BM_UploadOursWithProgressReader(benchmark::State& State)
+{
+  TSetup& S = Setup();
+  std::atomic<bool> Running{true};
+  std::atomic<int> Ticks{0};
+  std::thread Reader([&] {
+    while (Running.load()) {
+      benchmark::DoNotOptimize(ProgressTick(S.Image.Size(), S.Image.Position()));
+      ++Ticks;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+  for (auto _ : State)
+    UploadOnce(S, S.Port(State.range(0)));
+  Running.store(false);
+  Reader.join();
+  State.SetBytesProcessed(State.iterations() * ImageSize);
+  State.counters["ticks"] = Ticks.load();
+}
+
+void BM_UploadCurl(benchmark::State& State)
+{
+  TSetup& S = Setup();
+  const std::string Command = "curl -s -S -T '" + S.ImageFile.string() + "' --ftp-port - 'ftp://" + User + ":" +
+                              Password + "@127.0.0.1:" + std::to_string(S.Port(State.range(0))) + "/curl.bin'";
+  for (auto _ : State)
+    if (std::system(Command.c_str()) != 0)
+      State.SkipWithError("curl failed");
+  State.SetBytesProcessed(State.iterations() * ImageSize);
+}
+
+BENCHMARK(BM_UploadCurl)->ArgName("fake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadOurs)->ArgName("fake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadOursWithProgressReader)
+    ->ArgName("fake")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The console report, then the rates side by side.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& Runs) override
+  {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs)
+      if (!R.error_occurred && R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+        FRates[R.run_name.function_name + "/" + R.run_name.args] =
+            R.counters.at("bytes_per_second").value / (1024.0 * 1024.0);
+  }
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    std::printf("\n256 MiB over loopback, MiB/s:\n");
+    for (const char* Server : {"fake:0", "fake:1"}) {
+      const double Curl = FRates[std::string("BM_UploadCurl") + "/" + Server];
+      const double Ours = FRates[std::string("BM_UploadOurs") + "/" + Server];
+      const double Polled = FRates[std::string("BM_UploadOursWithProgressReader") + "/" + Server];
+      std::printf("  %-26s ours %5.0f  curl %5.0f  ours/curl %.2f  ours with progress reader %5.0f (%.2f)\n",
+                  Server == std::string("fake:0") ? "real server (pyftpdlib):" : "counting fake server:", Ours,
+                  Curl, Curl > 0 ? Ours / Curl : 0.0, Polled, Ours > 0 ? Polled / Ours : 0.0);
+    }
+  }
+
+private:
+  std::map<std::string, double> FRates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}
