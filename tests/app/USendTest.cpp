@@ -162,6 +162,31 @@ TEST_F(Send, ARefusedStoreEndsWithTheFailureTextAndTheWindowRestored)
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
+{
+  TFakeFtpScript Script;
+  Script.OpenDataConnection = false;  // the upload fails once the data connection is overdue
+  Script.FinalReply = "425 Cannot open data connection";
+  Start(Script);
+  LoadPackage(99992);
+  std::vector<std::pair<int, QString>> Changes;  // bar value and the status at that moment
+  QObject::connect(Form->ProgressBar, &QProgressBar::valueChanged,
+                   [&](int V) { Changes.emplace_back(V, Form->LabelStatus->text()); });
+
+  Form->ButtonSend->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Log().back().rfind("STOR", 0) == 0; }, 5000));
+  // The transfer has taken 40 % of the image when the failure comes.
+  TFormMainProbe::BinFile(*Form)->SetPosition(40000);
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 20000));
+
+  ASSERT_GE(Changes.size(), 2u);
+  EXPECT_EQ(Changes[Changes.size() - 2].first, 40);
+  EXPECT_EQ(Changes.back(), std::make_pair(0, QStringLiteral("FTP connnection failed")))
+    << "the bar shows 40 until the worker's last step sets it to 0";
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("FTP connnection failed"));
+}
+
 TEST_F(Send, AFailedConnectGoesToTheErrorBoxAndKeepsTheStatus)
 {
   Start();
