@@ -94,6 +94,7 @@ void BM_DecryptStream(benchmark::State& State, TAesPath Path)
 // Keeps each run's throughput for the ratios printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
 public:
+  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& Runs) override
   {
     ConsoleReporter::ReportRuns(Runs);
