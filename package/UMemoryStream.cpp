@@ -33,9 +33,16 @@ void TMemoryStream::Write(const void* Buffer, std::int64_t Count)
     return;
   const std::int64_t Pos = Position();
   const std::int64_t End = Pos + Count;
-  if (End > Size())
-    FData.resize(static_cast<std::size_t>(End));
-  std::memcpy(FData.data() + Pos, Buffer, static_cast<std::size_t>(Count));
+  const auto* Bytes = static_cast<const std::uint8_t*>(Buffer);
+  if (Pos >= Size()) {
+    // Appending, the usual case: the bytes go in once, without zero-filling first.
+    FData.resize(static_cast<std::size_t>(Pos));
+    FData.insert(FData.end(), Bytes, Bytes + Count);
+  } else {
+    if (End > Size())
+      FData.resize(static_cast<std::size_t>(End));
+    std::memcpy(FData.data() + Pos, Bytes, static_cast<std::size_t>(Count));
+  }
   FPosition.store(End, std::memory_order_relaxed);
 }
 

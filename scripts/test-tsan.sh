@@ -10,7 +10,7 @@ build="${1:-$root}/build-tsan"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZARNO_SANITIZE=thread -DZARNO_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target \
-  zarno_upload_client_test zarno_upload_rules_test zarno_upload_worker_test zarno_upload_real_server_test test_app_send
+  test_upload_client test_upload_rules test_upload_worker test_upload_real_server test_app_send
 
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 cd "$build"

@@ -12,7 +12,17 @@ TTimerThread::TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Par
 {
 }
 
-void TTimerThread::run() { Execute(); }
+TTimerThread::~TTimerThread()
+{
+  wait();
+  std::lock_guard Ended(FRunning);
+}
+
+void TTimerThread::run()
+{
+  std::lock_guard Running(FRunning);
+  Execute();
+}
 
 void TTimerThread::OnUiThread(std::function<void()> Change) { FHandOver.Queue(std::move(Change)); }
 

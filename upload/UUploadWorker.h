@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <functional>
+#include <mutex>
 
 class TTimerThread : public QThread {
 public:
@@ -17,6 +18,8 @@ public:
   // starts the thread and must outlive it. Hand-overs still queued when the
   // worker object is destroyed are dropped.
   TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent = nullptr);
+  // Waits for the thread to end before anything of it goes away.
+  ~TTimerThread() override;
 
 protected:
   void run() override;
@@ -28,6 +31,9 @@ protected:
 private:
   void OnUiThread(std::function<void()> Change);
 
+  // Held by the thread for the whole of its body, so that waiting for it is
+  // ordinary synchronisation, visible to a race detector (Qt's own is not).
+  std::mutex FRunning;
   TUploadWindow& FWindow;
   QString FTypeText;
   TUiHandOver FHandOver;
