@@ -20,4 +20,4 @@ cmake --build build-test -j "$jobs"
 bash scripts/test-tsan.sh "$PWD"
 
 cd build-test
-ctest --output-on-failure -j "$jobs"
+ctest --output-on-failure --no-label-summary -j "$jobs"
