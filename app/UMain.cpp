@@ -200,9 +200,8 @@ void TFormMain::ButtonSendClick(QObject*)
 
   BinFile->SetPosition(0);
   ProgressTimer->start();
-  // The previous worker has handed over its last step; let it finish ending.
-  if (TimerThread)
-    TimerThread->wait();
+  // Releasing the previous worker waits for the last instructions after its
+  // final hand-over.
   TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
   TimerThread->start();
 }
@@ -229,8 +228,7 @@ void TFormMain::FormClose(QObject*)
   // image and the client it uses go away.
   if (TimerThread && TimerThread->isRunning() && FTPClient)
     FTPClient->Abort();
-  if (TimerThread)
-    TimerThread->wait();
+  TimerThread.reset();  // waits for the worker; its pending hand-overs are dropped
   if (ProgressTimer)
     ProgressTimer->stop();
   BinFile.reset();
