@@ -158,6 +158,7 @@ void TFormMain::ButtonLoadClick(QObject*)
                                           ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
     EditFWType->setText(QString::fromStdString(Info.TypeText));
     EditFWCRC->setText(QString::fromLatin1(Info.VersionText.data(), static_cast<qsizetype>(Info.VersionText.size())));
+    EditFWCRC->setCursorPosition(0);  // a text wider than the box shows its beginning
     SetStatus(QStringLiteral("Binary file has been loaded."));
     ButtonSend->setEnabled(true);
   } catch (const std::exception& Error) {
