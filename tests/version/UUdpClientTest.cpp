@@ -2,6 +2,8 @@
 #include "tests/fakes/UFakeDevice.h"
 #include "version/UUdpClient.h"
 
+#include "tests/version/ULookupFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,12 +191,7 @@ TEST_F(UdpClientTest, HostThatCannotBeLookedUpRaisesAtOpen)
     Client.Open();
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    // The resolver answers "no such name", or, on a machine without a name
-    // server, "try again".
-    const std::string Text = Error.what();
-    EXPECT_TRUE(Text == "Host not found (authoritative)" ||
-                Text == "Host not found (non-authoritative), try again later")
-        << Text;
+    EXPECT_TRUE(IsLookupFailure(Error.what())) << Error.what();
   }
   EXPECT_FALSE(Client.IsOpen());
 }

@@ -4,6 +4,8 @@
 #include "tests/fakes/UFakeDevice.h"
 #include "version/UVersionCheck.h"
 
+#include "tests/version/ULookupFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -141,11 +143,7 @@ TEST_F(VersionButtonTest, HostThatCannotBeLookedUpRaisesAndKeepsTheVersions)
     Button.Click();
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    // "No such name", or "try again" on a machine without a name server.
-    const std::string Text = Error.what();
-    EXPECT_TRUE(Text == "Host not found (authoritative)" ||
-                Text == "Host not found (non-authoritative), try again later")
-        << Text;
+    EXPECT_TRUE(IsLookupFailure(Error.what())) << Error.what();
   }
 
   EXPECT_EQ(Clicks.size(), 1u);
