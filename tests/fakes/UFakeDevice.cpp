@@ -24,23 +24,19 @@ TFakeAnswer TFakeAnswer::FromAnotherPort() const
   return Answer;
 }
 
-const TFakeAnswer& TFakeDevice::TScript::Next()
+const TFakeAnswer& TFakeDevice::TScript::At(std::size_t Index) const
 {
-  if (Used < Answers.size())
-    return Answers[Used++];
-  ++Used;
-  return Then;
+  return Index < Answers.size() ? Answers[Index] : Then;
 }
 
-TFakeDevice::TFakeDevice(std::uint16_t RequestedPort)
+TFakeDevice::TFakeDevice(std::uint16_t RequestedPort, const asio::ip::address_v4& Address)
 {
-  const asio::ip::address_v4 Loopback = asio::ip::address_v4::loopback();
   Socket.open(asio::ip::udp::v4());
-  Socket.bind({Loopback, RequestedPort});
+  Socket.bind({Address, RequestedPort});
   Socket.non_blocking(true);
   LocalPort = Socket.local_endpoint().port();
   OtherSocket.open(asio::ip::udp::v4());
-  OtherSocket.bind({Loopback, 0});
+  OtherSocket.bind({Address, 0});
   Thread = std::thread([this] { Serve(); });
 }
 
@@ -57,13 +53,43 @@ TFakeDevice::~TFakeDevice()
 void TFakeDevice::ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
 {
   std::lock_guard Lock(Mutex);
-  Handshakes = {std::move(Answers), std::move(Then), 0};
+  Handshakes = {std::move(Answers), std::move(Then)};
+  Everyone.Handshakes = 0;
+  Clients.clear();
 }
 
 void TFakeDevice::ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
 {
   std::lock_guard Lock(Mutex);
-  Requests = {std::move(Answers), std::move(Then), 0};
+  Requests = {std::move(Answers), std::move(Then)};
+  Everyone.Requests = 0;
+  Clients.clear();
+}
+
+void TFakeDevice::SetScriptPerClient(bool Value)
+{
+  std::lock_guard Lock(Mutex);
+  PerClient = Value;
+}
+
+void TFakeDevice::SetRecording(bool Value)
+{
+  std::lock_guard Lock(Mutex);
+  Recording = Value;
+}
+
+// Called with Mutex held.
+TFakeDevice::TProgress& TFakeDevice::ProgressOf(const asio::ip::udp::endpoint& Client)
+{
+  if (!PerClient)
+    return Everyone;
+  const auto Now = std::chrono::steady_clock::now();
+  // A query lasts about 3 s at most; clients quiet for much longer are done.
+  if (Clients.size() >= 256)
+    std::erase_if(Clients, [&](const auto& Entry) { return Now - Entry.second.LastSeen > std::chrono::seconds(30); });
+  TProgress& Progress = Clients[Client];
+  Progress.LastSeen = Now;
+  return Progress;
 }
 
 void TFakeDevice::Settle()
@@ -135,10 +161,11 @@ bool TFakeDevice::ReceiveOne()
   {
     std::lock_guard Lock(Mutex);
     if (Datagram.Kind == TFakeDatagramKind::Handshake)
-      Answer = Handshakes.Next();
+      Answer = Handshakes.At(ProgressOf(From).Handshakes++);
     else if (Datagram.Kind == TFakeDatagramKind::Request)
-      Answer = Requests.Next();
-    Record.push_back(std::move(Datagram));
+      Answer = Requests.At(ProgressOf(From).Requests++);
+    if (Recording)
+      Record.push_back(std::move(Datagram));
   }
   if (Answer.Silent)
     return true;

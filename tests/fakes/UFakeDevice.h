@@ -1,6 +1,7 @@
-// A scripted stand-in for the device's version responder: a UDP socket on
-// 127.0.0.1 served by its own thread, answering handshake and request
-// datagrams from a script and recording every datagram it receives.
+// A scripted stand-in for the device's version responder: a UDP socket
+// (on 127.0.0.1 unless told otherwise) served by its own thread, answering
+// handshake and request datagrams from a script and recording every datagram
+// it receives. The tests and the device simulator share it.
 #pragma once
 
 #include <asio.hpp>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,8 +46,10 @@ public:
   static constexpr std::uint8_t HandshakeByte = 0x3A;
   static constexpr std::array<std::uint8_t, 6> RequestFrame{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
 
-  // Port 0: a port chosen by the system; see Port().
-  explicit TFakeDevice(std::uint16_t RequestedPort = 0);
+  // Port 0: a port chosen by the system; see Port(). Raises asio's
+  // system_error when the socket cannot be bound.
+  explicit TFakeDevice(std::uint16_t RequestedPort = 0,
+                       const asio::ip::address_v4& Address = asio::ip::address_v4::loopback());
   ~TFakeDevice();
   TFakeDevice(const TFakeDevice&) = delete;
   TFakeDevice& operator=(const TFakeDevice&) = delete;
@@ -57,6 +61,13 @@ public:
   // datagrams are recorded and not answered. Default: silence.
   void ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
   void ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
+  // On: the two scripts count for each client (address and port) apart, so
+  // every query, which opens a socket of its own, starts them afresh. Off
+  // (the default): they count over every datagram from anyone.
+  void SetScriptPerClient(bool Value);
+  // Off: datagrams are answered but not kept, so a long run does not grow;
+  // Received() and Count() then see only what came before.
+  void SetRecording(bool Value);
 
   // Returns once every datagram that reached the device before the call has
   // been answered; delayed answers are only scheduled by then. On loopback
@@ -71,8 +82,13 @@ private:
   struct TScript {
     std::vector<TFakeAnswer> Answers;
     TFakeAnswer Then;
-    std::size_t Used = 0;
-    const TFakeAnswer& Next();
+    const TFakeAnswer& At(std::size_t Index) const;
+  };
+  // How far a client (or everyone) has come through the two scripts.
+  struct TProgress {
+    std::size_t Handshakes = 0;
+    std::size_t Requests = 0;
+    std::chrono::steady_clock::time_point LastSeen;
   };
   struct TPending {
     std::chrono::steady_clock::time_point Due;
@@ -85,6 +101,7 @@ private:
   void SendDue();
   void Send(const TFakeAnswer& Answer, const asio::ip::udp::endpoint& To);
   void WaitForWork();
+  TProgress& ProgressOf(const asio::ip::udp::endpoint& Client);
 
   asio::io_context Context;
   asio::ip::udp::socket Socket{Context};
@@ -97,6 +114,10 @@ private:
   std::condition_variable Settled;
   TScript Handshakes;
   TScript Requests;
+  bool PerClient = false;
+  bool Recording = true;
+  TProgress Everyone;
+  std::map<asio::ip::udp::endpoint, TProgress> Clients;
   std::vector<TFakeDatagram> Record;
   std::uint64_t SettleRequested = 0;
   std::uint64_t SettleDone = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 using asio::ip::tcp;
 
@@ -16,22 +15,38 @@ std::string Verb(const std::string& Line)
   return Result;
 }
 
-std::string UsualReply(const std::string& Verb)
+// Six decimal numbers 0-255 separated by commas, nothing else.
+bool ParseHostPort(const std::string& Text, std::uint8_t (&Numbers)[6])
 {
-  static const std::map<std::string, std::string> Replies{
-      {"USER", "331 Password required"},   {"PASS", "230 Logged in"},
-      {"TYPE", "200 Type set to I"},        {"PORT", "200 PORT command successful"},
-      {"STOR", "150 Opening data connection"}, {"QUIT", "221 Goodbye"},
-  };
-  const auto Found = Replies.find(Verb);
-  return Found != Replies.end() ? Found->second : "502 Command not implemented";
+  std::size_t Index = 0;
+  std::size_t Digits = 0;
+  unsigned Value = 0;
+  for (const char C : Text + ",") {
+    if (C >= '0' && C <= '9' && Digits < 3) {
+      Value = Value * 10 + static_cast<unsigned>(C - '0');
+      ++Digits;
+    } else if (C == ',' && Digits > 0 && Value <= 255 && Index < 6) {
+      Numbers[Index++] = static_cast<std::uint8_t>(Value);
+      Digits = 0;
+      Value = 0;
+    } else {
+      return false;
+    }
+  }
+  return Index == 6;
+}
+
+bool StartsWith(const std::string& Text, const char* Prefix)
+{
+  return Text.rfind(Prefix, 0) == 0;
 }
 
 }  // namespace
 
-TFakeFtpServer::TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port) : FScript(std::move(Script))
+TFakeFtpServer::TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port, const asio::ip::address_v4& Address)
+    : FScript(std::move(Script))
 {
-  const tcp::endpoint Local(asio::ip::make_address_v4("127.0.0.1"), Port);
+  const tcp::endpoint Local(Address, Port);
   FAcceptor.open(Local.protocol());
   FAcceptor.set_option(tcp::acceptor::reuse_address(true));
   FAcceptor.bind(Local);
@@ -78,21 +93,41 @@ bool TFakeFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeou
 }
 
 // Runs one asynchronous operation to its end on the server's thread; the
-// destructor's posted close ends any of them.
+// destructor's posted close ends any of them. With a Limit above 0 a deadline
+// runs beside it and, when it passes first, cancels the operation, which then
+// gives timed_out.
 template <class TStart>
-asio::error_code TFakeFtpServer::Wait(TStart&& Start)
+asio::error_code TFakeFtpServer::Wait(TStart&& Start, std::chrono::milliseconds Limit)
 {
   asio::error_code Result;
-  Start([&Result](const asio::error_code& Error, auto&&...) { Result = Error; });
+  bool TimedOut = false;
+  asio::steady_timer Deadline(FIo);
+  if (Limit.count() > 0) {
+    Deadline.expires_after(Limit);
+    Deadline.async_wait([&](const asio::error_code& Error) {
+      if (Error)
+        return;
+      TimedOut = true;
+      asio::error_code Ignored;
+      FControl.cancel(Ignored);
+      FData.cancel(Ignored);
+    });
+  }
+  Start([&Result, &Deadline](const asio::error_code& Error, auto&&...) {
+    Result = Error;
+    Deadline.cancel();
+  });
   FIo.restart();
   FIo.run();
   if (FStopping.load())
     throw TStopped();
-  return Result;
+  return TimedOut ? asio::error_code(asio::error::timed_out) : Result;
 }
 
 void TFakeFtpServer::Record(std::string Entry)
 {
+  if (!FScript.KeepLog)
+    return;
   std::lock_guard Lock(FMutex);
   FLog.push_back(std::move(Entry));
 }
@@ -134,12 +169,16 @@ void TFakeFtpServer::Serve()
 bool TFakeFtpServer::ReadLine(std::string& Line)
 {
   std::size_t Length = 0;
-  const asio::error_code Error = Wait([&](auto Handler) {
-    asio::async_read_until(FControl, FInput, '\n', [&Length, Handler](const asio::error_code& E, std::size_t N) {
-      Length = N;
-      Handler(E);
-    });
-  });
+  const asio::error_code Error = Wait(
+      [&](auto Handler) {
+        asio::async_read_until(FControl, FInput, '\n', [&Length, Handler](const asio::error_code& E, std::size_t N) {
+          Length = N;
+          Handler(E);
+        });
+      },
+      FScript.IdleTimeout);
+  if (Error == asio::error::timed_out)
+    SendReply("421 Idle time-out, closing the control connection");
   if (Error)
     return false;
   const auto Data = FInput.data();  // the iterators point into this sequence
@@ -154,7 +193,7 @@ bool TFakeFtpServer::ReadLine(std::string& Line)
 void TFakeFtpServer::SendReply(const std::string& Reply)
 {
   const std::string Text = Reply + "\r\n";
-  Wait([&](auto Handler) { asio::async_write(FControl, asio::buffer(Text), Handler); });
+  Wait([&](auto Handler) { asio::async_write(FControl, asio::buffer(Text), Handler); }, FScript.IdleTimeout);
 }
 
 void TFakeFtpServer::Pause(std::chrono::milliseconds Delay)
@@ -165,6 +204,7 @@ void TFakeFtpServer::Pause(std::chrono::milliseconds Delay)
 
 void TFakeFtpServer::Session()
 {
+  FDataPort.reset();
   std::string Line;
   if (FScript.Greeting.empty()) {
     while (ReadLine(Line))
@@ -173,46 +213,112 @@ void TFakeFtpServer::Session()
   }
   for (const std::string& Greeting : FScript.Greeting)
     SendReply(Greeting);
-  if (FScript.Greeting.back().rfind("421", 0) == 0)
+  if (StartsWith(FScript.Greeting.back(), "421"))
     return;
+  bool LoggedIn = !FScript.Login;
+  std::string User;
   while (ReadLine(Line)) {
     Record(Line);
     const std::string Command = Verb(Line);
-    const auto Scripted = FScript.Replies.find(Command);
-    const std::string Reply = Scripted != FScript.Replies.end() ? Scripted->second : UsualReply(Command);
-    if (Command == "PORT") {
-      unsigned H[6] = {};
-      if (std::sscanf(Line.c_str() + 5, "%u,%u,%u,%u,%u,%u", &H[0], &H[1], &H[2], &H[3], &H[4], &H[5]) == 6)
-        FDataPort = tcp::endpoint(asio::ip::address_v4({static_cast<std::uint8_t>(H[0]), static_cast<std::uint8_t>(H[1]),
-                                                        static_cast<std::uint8_t>(H[2]), static_cast<std::uint8_t>(H[3])}),
-                                  static_cast<std::uint16_t>(H[4] * 256 + H[5]));
-    }
+    const std::string Argument = Line.size() > Command.size() ? Line.substr(Command.size() + 1) : std::string();
+    // The server's own reply has its effects (login, data port) even when
+    // the script answers instead.
+    std::string Reply = ReplyTo(Command, Argument, LoggedIn, User);
+    if (const auto Scripted = FScript.Replies.find(Command); Scripted != FScript.Replies.end())
+      Reply = Scripted->second;
     SendReply(Reply);
-    if (Reply.rfind("421", 0) == 0 || Command == "QUIT")
+    if (StartsWith(Reply, "421") || Command == "QUIT")
       return;
-    if (Command == "STOR" && Reply[0] == '1') {
-      Transfer();
+    if (Command == "STOR" && StartsWith(Reply, "1")) {
+      Transfer(Argument);
       if (!FControl.is_open())
         return;
     }
   }
 }
 
+// What the server answers by itself: what a device's server does, with the
+// login checked only when the script names one. User holds the name of a
+// USER still waiting for its PASS.
+std::string TFakeFtpServer::ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
+                                    std::string& User)
+{
+  if (Command == "QUIT")
+    return "221 Goodbye";
+  if (Command == "USER") {
+    LoggedIn = !FScript.Login;
+    User = Argument.empty() ? " " : Argument;  // never empty once USER came
+    return "331 Password required";
+  }
+  if (Command == "PASS") {
+    if (!FScript.Login)
+      return "230 Logged in";
+    if (User.empty())
+      return "503 Login with USER first";
+    LoggedIn = User == FScript.Login->User && Argument == FScript.Login->Password;
+    User.clear();
+    return LoggedIn ? "230 Logged in" : "530 Login incorrect";
+  }
+  if (!LoggedIn)
+    return "530 Please log in with USER and PASS";
+  if (Command == "NOOP")
+    return "200 OK";
+  if (Command == "TYPE")
+    return Argument == "I" ? "200 Type set to I" : "504 Only TYPE I is taken";
+  if (Command == "PORT")
+    return TakePort(Argument);
+  if (Command == "STOR") {
+    const auto& Names = FScript.StoreNames;
+    if (!Names.empty() && std::find(Names.begin(), Names.end(), Argument) == Names.end())
+      return "553 File name not allowed";
+    if (FScript.OpenDataConnection && !FDataPort)
+      return "425 Use PORT first";
+    return "150 Opening data connection";
+  }
+  return "502 Command not implemented";
+}
+
+// The data port of the next STOR. It must be on the client's own address:
+// the server connects nowhere else.
+std::string TFakeFtpServer::TakePort(const std::string& Argument)
+{
+  std::uint8_t H[6] = {};
+  if (!ParseHostPort(Argument, H) || (H[4] == 0 && H[5] == 0))
+    return "501 Syntax error in PORT";
+  const asio::ip::address_v4 Address({H[0], H[1], H[2], H[3]});
+  asio::error_code Error;
+  const tcp::endpoint Peer = FControl.remote_endpoint(Error);
+  if (Error || Peer.address() != asio::ip::address(Address))
+    return "500 PORT refused: not the client's own address";
+  FDataPort = tcp::endpoint(Address, static_cast<std::uint16_t>(H[4] * 256 + H[5]));
+  return "200 PORT command successful";
+}
+
+void TFakeFtpServer::Report(const std::string& Name, std::int64_t Size, bool Complete)
+{
+  if (FScript.OnUpload)
+    FScript.OnUpload({Name, FStored, Size, Complete});  // only this thread writes FStored
+}
+
 // From the 150 on: the data connection to the announced port, the bytes
 // until the client closes it, and what the script says comes after.
-void TFakeFtpServer::Transfer()
+void TFakeFtpServer::Transfer(const std::string& Name)
 {
   if (!FScript.OpenDataConnection) {
     Pause(FScript.FinalReplyDelay);
     SendReply(FScript.FinalReply);
     return;
   }
+  const tcp::endpoint Target = *FDataPort;
+  FDataPort.reset();  // each PORT serves one transfer
   {
     std::lock_guard Lock(FMutex);
     FStored.clear();
     FStoredSize = 0;
   }
-  if (Wait([&](auto Handler) { FData.async_connect(FDataPort, Handler); })) {
+  asio::error_code Ignored;
+  if (Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
+    FData.close(Ignored);
     SendReply("425 Cannot open data connection");
     return;
   }
@@ -220,12 +326,14 @@ void TFakeFtpServer::Transfer()
   std::int64_t Received = 0;
   for (;;) {
     std::size_t Length = 0;
-    const asio::error_code Error = Wait([&](auto Handler) {
-      FData.async_read_some(asio::buffer(Chunk), [&Length, Handler](const asio::error_code& E, std::size_t N) {
-        Length = N;
-        Handler(E);
-      });
-    });
+    const asio::error_code Error = Wait(
+        [&](auto Handler) {
+          FData.async_read_some(asio::buffer(Chunk), [&Length, Handler](const asio::error_code& E, std::size_t N) {
+            Length = N;
+            Handler(E);
+          });
+        },
+        FScript.IdleTimeout);
     {
       std::lock_guard Lock(FMutex);
       if (FScript.KeepData)
@@ -235,27 +343,30 @@ void TFakeFtpServer::Transfer()
     Received += static_cast<std::int64_t>(Length);
     if (FScript.ResetDataAfter >= 0 && Received >= FScript.ResetDataAfter) {
       Reset(FData);
+      Report(Name, Received, false);
       SendReply("426 Transfer aborted");
       return;
     }
     if (Error == asio::error::eof)
       break;
     if (Error) {
-      FData.close();
+      FData.close(Ignored);
+      Report(Name, Received, false);
       SendReply("426 Transfer aborted");
       return;
     }
   }
-  FData.close();
+  FData.close(Ignored);
   Record("<data>");
+  Report(Name, Received, true);
   Pause(FScript.FinalReplyDelay);
   switch (FScript.AfterData) {
   case TFakeFtpScript::TAfterData::FinalReply:
     SendReply(FScript.FinalReply);
     break;
   case TFakeFtpScript::TAfterData::Close:
-    FControl.shutdown(tcp::socket::shutdown_both);
-    FControl.close();
+    FControl.shutdown(tcp::socket::shutdown_both, Ignored);
+    FControl.close(Ignored);
     break;
   case TFakeFtpScript::TAfterData::Reset:
     Reset(FControl);

@@ -1,6 +1,9 @@
-// A scripted FTP server on 127.0.0.1 for the upload tests: it records every
-// command line and the bytes stored, answers as a device does by default and
-// can be told to fail at any step.
+// A scripted FTP server (on 127.0.0.1 unless told otherwise) for the upload
+// tests and the device simulator: it serves one control connection at a time,
+// records every command line and the bytes stored, answers as a device does by
+// default and can be told to fail at any step. A client that misbehaves (a
+// wrong password, an unknown or malformed command, a broken connection) gets
+// its reply or loses its session; the server goes on with the next one.
 #pragma once
 
 #include <asio.hpp>
@@ -9,11 +12,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+// One image that came on a data connection, as handed to OnUpload.
+struct TFakeFtpUpload {
+  std::string Name;                       // the argument of STOR
+  const std::vector<std::uint8_t>& Data;  // empty unless KeepData
+  std::int64_t Size = 0;                  // bytes received
+  bool Complete = false;                  // false: the data connection broke
+};
+
+struct TFakeFtpLogin {
+  std::string User;
+  std::string Password;
+};
 
 struct TFakeFtpScript {
   enum class TAfterData { FinalReply, Close, Reset };
@@ -36,12 +54,29 @@ struct TFakeFtpScript {
   std::chrono::milliseconds FinalReplyDelay{0};
   // false: the data is counted, not kept (benchmarks); Stored() stays empty.
   bool KeepData = true;
+
+  // Set: PASS must follow USER with exactly these, else 530; until then
+  // every command but USER, PASS and QUIT gets 530. Unset: anyone gets in.
+  std::optional<TFakeFtpLogin> Login;
+  // Not empty: STOR takes only these names; any other gets 553.
+  std::vector<std::string> StoreNames;
+  // Above 0: each command line, reply, data connection and piece of data
+  // must come within this time, else the session or the transfer ends
+  // (with 421 or 426). 0: the server waits as long as it takes.
+  std::chrono::milliseconds IdleTimeout{0};
+  // false: Log() stays empty, so that a long run does not grow.
+  bool KeepLog = true;
+  // Called on the server's thread when a data connection has ended, before
+  // the reply that follows it.
+  std::function<void(const TFakeFtpUpload&)> OnUpload;
 };
 
 class TFakeFtpServer {
 public:
-  // Port 0: the system chooses; Port() tells which.
-  explicit TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port = 0);
+  // Port 0: the system chooses; Port() tells which. Raises asio's
+  // system_error when the port cannot be bound.
+  explicit TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port = 0,
+                          const asio::ip::address_v4& Address = asio::ip::address_v4::loopback());
   ~TFakeFtpServer();
   TFakeFtpServer(const TFakeFtpServer&) = delete;
   TFakeFtpServer& operator=(const TFakeFtpServer&) = delete;
@@ -62,12 +97,16 @@ private:
 
   void Serve();
   void Session();
-  void Transfer();
+  std::string ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
+                      std::string& User);
+  std::string TakePort(const std::string& Argument);
+  void Transfer(const std::string& Name);
+  void Report(const std::string& Name, std::int64_t Size, bool Complete);
   bool ReadLine(std::string& Line);
   void SendReply(const std::string& Reply);
   void Pause(std::chrono::milliseconds Delay);
   template <class TStart>
-  asio::error_code Wait(TStart&& Start);
+  asio::error_code Wait(TStart&& Start, std::chrono::milliseconds Limit = {});
   void Record(std::string Entry);
   static void Reset(asio::ip::tcp::socket& Socket);
 
@@ -77,8 +116,8 @@ private:
   asio::ip::tcp::socket FControl{FIo};
   asio::ip::tcp::socket FData{FIo};
   asio::steady_timer FTimer{FIo};
-  asio::streambuf FInput;
-  asio::ip::tcp::endpoint FDataPort;
+  asio::streambuf FInput{4096};  // longest command line taken
+  std::optional<asio::ip::tcp::endpoint> FDataPort;  // from PORT, for the next STOR
   std::uint16_t FPort = 0;
   std::atomic<bool> FStopping{false};
 

@@ -1,0 +1,126 @@
+#include "tools/UDeviceSimulator.h"
+
+#include "tools/UUploadVerdict.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+constexpr std::uint8_t ProceedCode = 0xA1;
+constexpr std::uint8_t RepeatCode = 0xA2;
+constexpr std::uint8_t SkipCode = 0xA3;
+
+// A1 C9 0F n A6, the co-processor version, the main version (n = 5 only), A6.
+std::vector<std::uint8_t> VersionReply(const TSimulatorOptions& Options)
+{
+  if (Options.OldReply)
+    return {0xA1, 0xC9, 0x0F, 0x02, 0xA6, Options.Cop, 0xA6};
+  return {0xA1, 0xC9, 0x0F, 0x05, 0xA6, Options.Cop, Options.Main[0], Options.Main[1], Options.Main[2], 0xA6};
+}
+
+// Each query opens a socket of its own, so counting per client makes every
+// query meet the same device: the repeats start afresh each time.
+void ScriptVersions(TFakeDevice& Device, const TSimulatorOptions& Options)
+{
+  Device.SetScriptPerClient(true);
+  Device.SetRecording(false);
+  switch (Options.Misbehaviour) {
+  case TVersionMisbehaviour::Silence:
+    return;  // the fake device is silent unless scripted
+  case TVersionMisbehaviour::Skip:
+    Device.ScriptHandshakes({}, TFakeAnswer::Code(SkipCode));
+    return;
+  case TVersionMisbehaviour::Repeat:
+    Device.ScriptHandshakes(std::vector<TFakeAnswer>(static_cast<std::size_t>(Options.RepeatCount),
+                                                     TFakeAnswer::Code(RepeatCode)),
+                            TFakeAnswer::Code(ProceedCode));
+    break;
+  case TVersionMisbehaviour::None:
+    Device.ScriptHandshakes({}, TFakeAnswer::Code(ProceedCode));
+    break;
+  }
+  Device.ScriptRequests({}, TFakeAnswer::Raw(VersionReply(Options)));
+}
+
+// Written beside its final name and renamed, so the folder never shows half
+// an image. Returns what went wrong, or nothing.
+std::string StoreImage(const std::filesystem::path& Folder, const std::string& Name,
+                       const std::vector<std::uint8_t>& Data)
+{
+  const std::filesystem::path Part = Folder / (Name + ".part");
+  std::ofstream Out(Part, std::ios::binary | std::ios::trunc);
+  Out.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
+  Out.close();
+  if (!Out)
+    return "cannot write " + Part.string();
+  std::error_code Error;
+  std::filesystem::rename(Part, Folder / Name, Error);
+  return Error ? "cannot rename " + Part.string() + ": " + Error.message() : std::string();
+}
+
+}  // namespace
+
+std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std::string& Address,
+                            const std::error_code& Error)
+{
+  std::string Text = std::string("cannot listen on ") + Protocol + " port " + std::to_string(Port) + " of " +
+                     Address + ": " + Error.message() + ".";
+  if (Error == std::errc::permission_denied || Error == std::errc::operation_not_permitted)
+    Text += " Ports below 1024 need privileges: run it as root, or grant it the bind capability once with"
+            " setcap cap_net_bind_service=+ep on the program file.";
+  else if (Error == std::errc::address_in_use)
+    Text += " Another program uses that port (an FTP server on port 21, say): stop it, or choose another"
+            " port with --udp-port or --ftp-port.";
+  else if (Error == std::errc::address_not_available)
+    Text += " Give an address of this PC with --address.";
+  return Text;
+}
+
+TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::string& FtpUser,
+                                   const std::string& FtpPassword, TPrint Print)
+    : FOptions(Options), FPrint(std::move(Print))
+{
+  std::error_code Error;
+  std::filesystem::create_directories(FOptions.StoreFolder, Error);
+  if (Error)
+    throw std::runtime_error("cannot make the folder " + FOptions.StoreFolder + ": " + Error.message() + ".");
+
+  const asio::ip::address_v4 Address = asio::ip::make_address_v4(FOptions.Address);
+  try {
+    Device = std::make_unique<TFakeDevice>(FOptions.UdpPort, Address);
+  } catch (const std::system_error& Failure) {
+    throw std::runtime_error(BindFailureText("UDP", FOptions.UdpPort, FOptions.Address, Failure.code()));
+  }
+  ScriptVersions(*Device, FOptions);
+
+  TFakeFtpScript Script;
+  Script.Greeting = {"220 Zarno device simulator ready"};
+  Script.Login = TFakeFtpLogin{FtpUser, FtpPassword};
+  for (const TDeviceFile& File : DeviceFiles())
+    Script.StoreNames.emplace_back(File.Name);
+  Script.IdleTimeout = std::chrono::seconds(60);
+  Script.KeepLog = false;
+  Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
+  Script.OnUpload = [this](const TFakeFtpUpload& Upload) { Received(Upload); };
+  try {
+    Ftp = std::make_unique<TFakeFtpServer>(std::move(Script), FOptions.FtpPort, Address);
+  } catch (const std::system_error& Failure) {
+    throw std::runtime_error(BindFailureText("TCP", FOptions.FtpPort, FOptions.Address, Failure.code()));
+  }
+}
+
+void TDeviceSimulator::Received(const TFakeFtpUpload& Upload)
+{
+  std::string Line = Upload.Name + ": " + std::to_string(Upload.Size) + " bytes, ";
+  if (!Upload.Complete) {
+    FPrint(Line + "incomplete: the data connection broke off; not stored");
+    return;
+  }
+  Line += UploadVerdict(Upload.Name, Upload.Data);
+  if (const std::string Failure = StoreImage(FOptions.StoreFolder, Upload.Name, Upload.Data); !Failure.empty())
+    Line += "; not stored: " + Failure;
+  FPrint(Line);
+}

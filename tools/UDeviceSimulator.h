@@ -1,0 +1,39 @@
+// A Zarno device on one PC: the version responder (the fake device of the
+// tests, scripted from the options) and the FTP server (the tests' fake FTP
+// server with the build's login), which keeps each complete image in the
+// store folder and reports one line per upload with the device's verdict.
+#pragma once
+
+#include "tests/fakes/UFakeDevice.h"
+#include "tests/fakes/UFakeFtpServer.h"
+#include "tools/USimulatorOptions.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class TDeviceSimulator {
+public:
+  using TPrint = std::function<void(const std::string& Line)>;
+
+  // Starts both servers. Raises std::runtime_error with a one-line text that
+  // says what to do when a port cannot be bound. Print is called from the
+  // FTP server's thread, once per upload.
+  TDeviceSimulator(const TSimulatorOptions& Options, const std::string& FtpUser, const std::string& FtpPassword,
+                   TPrint Print);
+
+  std::uint16_t UdpPort() const { return Device->Port(); }
+  std::uint16_t FtpPort() const { return Ftp->Port(); }
+
+private:
+  void Received(const TFakeFtpUpload& Upload);
+
+  TSimulatorOptions FOptions;
+  TPrint FPrint;
+  std::unique_ptr<TFakeDevice> Device;
+  std::unique_ptr<TFakeFtpServer> Ftp;
+};
+
+// The one-line text for a port that cannot be bound, with what to do.
+std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std::string& Address,
+                            const std::error_code& Error);

@@ -1,0 +1,32 @@
+// The command line of the device simulator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class TVersionMisbehaviour {
+  None,
+  Silence,  // no answer to anything
+  Repeat,   // the first RepeatCount handshakes of each query get the repeat code
+  Skip,     // every handshake gets the skip code
+};
+
+struct TSimulatorOptions {
+  std::string Address = "127.0.0.1";
+  std::uint16_t UdpPort = 7000;  // 0: a free port, reported in the ready file
+  std::uint16_t FtpPort = 21;
+  std::string StoreFolder = "zarno-device-uploads";
+  std::uint8_t Main[3] = {2, 1, 0};
+  std::uint8_t Cop = 12;
+  bool OldReply = false;  // the short reply without the main version
+  TVersionMisbehaviour Misbehaviour = TVersionMisbehaviour::None;
+  int RepeatCount = 0;
+  std::string ReadyFile;  // written with the two ports once both listen
+  bool Help = false;
+};
+
+extern const char SimulatorUsage[];
+
+// Raises std::invalid_argument with a one-line reason for a bad command line.
+TSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& Arguments);
