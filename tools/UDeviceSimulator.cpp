@@ -2,6 +2,7 @@
 
 #include "tools/UUploadVerdict.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -68,13 +69,14 @@ std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std:
 {
   std::string Text = std::string("cannot listen on ") + Protocol + " port " + std::to_string(Port) + " of " +
                      Address + ": " + Error.message() + ".";
-  if (Error == std::errc::permission_denied || Error == std::errc::operation_not_permitted)
+  // Asio reports socket errors in a category of its own.
+  if (Error == asio::error::access_denied || Error == asio::error::no_permission)
     Text += " Ports below 1024 need privileges: run it as root, or grant it the bind capability once with"
             " setcap cap_net_bind_service=+ep on the program file.";
-  else if (Error == std::errc::address_in_use)
+  else if (Error == asio::error::address_in_use)
     Text += " Another program uses that port (an FTP server on port 21, say): stop it, or choose another"
             " port with --udp-port or --ftp-port.";
-  else if (Error == std::errc::address_not_available)
+  else if (Error == std::error_code(EADDRNOTAVAIL, asio::error::get_system_category()))
     Text += " Give an address of this PC with --address.";
   return Text;
 }

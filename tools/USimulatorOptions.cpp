@@ -20,7 +20,7 @@ const char SimulatorUsage[] =
     "Misbehaviours of the version responder, one at a time:\n"
     "  --silent          answer nothing\n"
     "  --repeat N        answer the first N handshakes of each query with the repeat\n"
-    "                    code; the updater gives up after 13 in one try, and tries twice\n"
+    "                    code; from 13 on the updater gets no versions\n"
     "  --skip            answer every handshake with the skip code\n"
     "For scripts:\n"
     "  --ready-file F    once both ports listen, write \"udp N\" and \"ftp N\" lines to F\n";

@@ -1,0 +1,258 @@
+// The device simulator program on loopback: uploads in a row with the
+// updater's own FTP client, clients that misbehave in between, and ports it
+// cannot have.
+#include "package/UMemoryStream.h"
+#include "tests/fakes/UFakeFtpServer.h"
+#include "tests/support/USimulatorProcess.h"
+#include "tools/UPackageMaker.h"
+#include "upload/UFtpClient.h"
+
+#include "ZarnoBuildSettings.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <asio.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using asio::ip::tcp;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+const std::string Password = ZarnoBuildSettings::FtpPassword;
+
+// A control connection typed by hand: one command line, one reply line.
+class TRawFtp {
+public:
+  explicit TRawFtp(std::uint16_t Port)
+  {
+    Socket.connect({asio::ip::address_v4::loopback(), Port});
+    Greeting = Reply();
+  }
+
+  std::string Reply()
+  {
+    asio::error_code Error;
+    const std::size_t Length = asio::read_until(Socket, Input, "\r\n", Error);
+    if (Error)
+      return "<" + Error.message() + ">";
+    std::string Line(asio::buffers_begin(Input.data()), asio::buffers_begin(Input.data()) + Length - 2);
+    Input.consume(Length);
+    return Line;
+  }
+
+  std::string Send(const std::string& Line)
+  {
+    asio::write(Socket, asio::buffer(Line + "\r\n"));
+    return Reply();
+  }
+
+  // "PORT" for a listener of the client's own, and "STOR Name".
+  void OpenStore(const std::string& Name)
+  {
+    Listener.open(tcp::v4());
+    Listener.bind({asio::ip::address_v4::loopback(), 0});
+    Listener.listen();
+    const std::uint16_t Port = Listener.local_endpoint().port();
+    ASSERT_EQ(Send("PORT 127,0,0,1," + std::to_string(Port / 256) + "," + std::to_string(Port % 256)).substr(0, 3), "200");
+    ASSERT_EQ(Send("STOR " + Name).substr(0, 3), "150");
+    Listener.accept(Data);
+  }
+
+  asio::io_context Io;
+  tcp::socket Socket{Io};
+  tcp::acceptor Listener{Io};
+  tcp::socket Data{Io};
+  asio::streambuf Input;
+  std::string Greeting;
+};
+
+void ExpectReplies(TRawFtp& Client, const std::vector<std::pair<std::string, std::string>>& Exchange)
+{
+  for (const auto& [Command, Code] : Exchange)
+    EXPECT_EQ(Client.Send(Command).substr(0, 3), Code) << Command;
+}
+
+void Login(TRawFtp& Client)
+{
+  ExpectReplies(Client, {{"USER zarno", "331"}, {"PASS " + Password, "230"}});
+}
+
+void Reset(tcp::socket& Socket)
+{
+  Socket.set_option(asio::socket_base::linger(true, 0));
+  Socket.close();
+}
+
+// The package body, as the updater sends it.
+Bytes Image(std::uint8_t Kind, const char* Tag, std::size_t PayloadSize)
+{
+  Bytes Payload(PayloadSize);
+  for (std::size_t I = 0; I < PayloadSize; ++I)
+    Payload[I] = static_cast<std::uint8_t>(I % 251);
+  Bytes Body = MakePlainPackage({Payload, Kind, 0, "sim", Tag});
+  Body.resize(Body.size() - 32);
+  return Body;
+}
+
+void Upload(std::uint16_t Port, const Bytes& Image, const std::string& Name)
+{
+  TMemoryStream Stream;
+  Stream.Write(Image.data(), static_cast<std::int64_t>(Image.size()));
+  TFtpClient Client;
+  Client.SetHost("127.0.0.1");
+  Client.SetPort(Port);
+  Client.SetUsername(ZarnoBuildSettings::FtpUser);
+  Client.SetPassword(Password);
+  Client.SetReadTimeout(10s);
+  Client.Connect();
+  Client.Store(Stream, Name);
+  Client.Disconnect();
+}
+
+Bytes Stored(const TSimulatorProcess& Simulator, const char* Name)
+{
+  QFile File(Simulator.StoreFolder() + "/" + Name);
+  if (!File.open(QIODevice::ReadOnly))
+    return {};
+  const QByteArray Content = File.readAll();
+  return Bytes(Content.begin(), Content.end());
+}
+
+TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
+{
+  TSimulatorProcess Simulator;
+
+  {  // A wrong password, and commands before the login.
+    TRawFtp Client(Simulator.FtpPort());
+    EXPECT_EQ(Client.Greeting.substr(0, 3), "220");
+    ExpectReplies(Client, {{"TYPE I", "530"},
+                           {"PASS " + Password, "503"},
+                           {"USER zarno", "331"},
+                           {"PASS 0000", "530"},
+                           {"STOR zarno.bin", "530"},
+                           {"USER nobody", "331"},
+                           {"PASS " + Password, "530"},
+                           {"QUIT", "221"}});
+  }
+  {  // Unknown and malformed commands after a good login; then it just goes.
+    TRawFtp Client(Simulator.FtpPort());
+    Login(Client);
+    ExpectReplies(Client, {{"FEAT", "502"},
+                           {"", "502"},
+                           {"\x01\xFE garbage", "502"},
+                           {"TYPE A", "504"},
+                           {"PORT 127,0,0,1", "501"},
+                           {"PORT 127,0,0,1,300,1", "501"},
+                           {"PORT 127,0,0,1,0,0", "501"},
+                           {"PORT 127,0,0,2,4,1", "500"},  // not the client's own address
+                           {"STOR zarno.bin", "425"},      // no PORT yet
+                           {"STOR ../zarno.bin", "553"},
+                           {"STOR /etc/zarno.bin", "553"},
+                           {"STOR firmware.bin", "553"},
+                           {"NOOP", "200"}});
+  }
+  {  // Part of an image, then both connections reset.
+    TRawFtp Client(Simulator.FtpPort());
+    Login(Client);
+    Client.OpenStore("zarno.bin");
+    asio::write(Client.Data, asio::buffer(Image(0, "AAPP", 5000)), asio::transfer_exactly(1000));
+    Reset(Client.Data);
+    Reset(Client.Socket);
+  }
+  {  // Part of an image with an orderly close: the checksum tells.
+    TRawFtp Client(Simulator.FtpPort());
+    Login(Client);
+    Client.OpenStore("image.cop");
+    asio::write(Client.Data, asio::buffer(Image(1, "CCOP", 5000).data(), 1000));
+    Client.Data.close();
+    EXPECT_EQ(Client.Reply().substr(0, 3), "226");
+  }
+
+  const Bytes Main = Image(0, "AAPP", 100000);
+  const Bytes Cop = Image(1, "CCOP", 70000);
+  Upload(Simulator.FtpPort(), Main, "zarno.bin");
+  Upload(Simulator.FtpPort(), Cop, "imageBlack.cop");
+  Upload(Simulator.FtpPort(), Main, "image.cop");
+
+  const std::vector<std::string> Lines = Simulator.WaitForLines(5);
+  ASSERT_EQ(Lines.size(), 5u);
+  EXPECT_EQ(Lines[0].substr(0, 11), "zarno.bin: ");
+  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection broke off; not stored")) << Lines[0];
+  EXPECT_EQ(Lines[1], "image.cop: 1000 bytes, bad: checksum mismatch");
+  EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
+  EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
+  EXPECT_EQ(Lines[4], "image.cop: 100008 bytes, bad: footer tag \"AAPP\", image.cop wants \"CCOP\"");
+  EXPECT_EQ(Stored(Simulator, "zarno.bin"), Main);
+  EXPECT_EQ(Stored(Simulator, "imageBlack.cop"), Cop);
+  EXPECT_EQ(Stored(Simulator, "image.cop"), Main);  // a bad image is kept too, for a look at it
+
+  ASSERT_TRUE(Simulator.Running());
+  EXPECT_EQ(Simulator.Stop(), 0);
+  EXPECT_EQ(Simulator.WaitForLines(6).back(), "Stopped.");
+}
+
+TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
+{
+  asio::io_context Io;
+  asio::ip::udp::socket Udp(Io, {asio::ip::address_v4::loopback(), 0});
+  tcp::acceptor Tcp(Io, {asio::ip::address_v4::loopback(), 0});
+  const std::string UdpPort = std::to_string(Udp.local_endpoint().port());
+  const std::string TcpPort = std::to_string(Tcp.local_endpoint().port());
+  struct TCase {
+    QStringList Ports;
+    std::string Line;
+  };
+  const TCase Cases[] = {
+      {{"--udp-port", QString::fromStdString(UdpPort), "--ftp-port", "0"},
+       "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: Address already in use. "
+       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
+       "--udp-port or --ftp-port.\n"},
+      {{"--udp-port", "0", "--ftp-port", QString::fromStdString(TcpPort)},
+       "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: Address already in use. "
+       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
+       "--udp-port or --ftp-port.\n"},
+  };
+  QTemporaryDir Folder;
+  for (const TCase& Case : Cases) {
+    QProcess Process;
+    Process.start(TSimulatorProcess::Program(), Case.Ports + QStringList{"--store", Folder.path()});
+    ASSERT_TRUE(Process.waitForFinished(20000));
+    EXPECT_EQ(Process.exitCode(), 1);
+    EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Line);
+    EXPECT_EQ(Process.readAllStandardOutput().toStdString(), "");
+  }
+}
+
+// The simulator's server gives up on a client that stays silent, so one
+// stuck client cannot keep the device from the next.
+TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
+{
+  std::vector<std::string> Reports;
+  TFakeFtpScript Script;
+  Script.IdleTimeout = 300ms;
+  Script.OnUpload = [&Reports](const TFakeFtpUpload& U) {
+    Reports.push_back(U.Name + " " + std::to_string(U.Size) + (U.Complete ? " complete" : " incomplete"));
+  };
+  TFakeFtpServer Server(Script);
+  {
+    TRawFtp Client(Server.Port());
+    EXPECT_EQ(Client.Reply().substr(0, 3), "421");
+    EXPECT_EQ(Client.Reply(), "<End of file>");
+  }
+  {
+    TRawFtp Client(Server.Port());
+    Login(Client);
+    Client.OpenStore("zarno.bin");
+    asio::write(Client.Data, asio::buffer("abc", 3));
+    EXPECT_EQ(Client.Reply().substr(0, 3), "426");
+  }
+  ASSERT_TRUE(Server.WaitForSessions(1, 5s));
+  TRawFtp Next(Server.Port());
+  EXPECT_EQ(Next.Greeting.substr(0, 3), "220");
+  EXPECT_EQ(Reports, std::vector<std::string>{"zarno.bin 3 incomplete"});
+}
+
+}  // namespace
