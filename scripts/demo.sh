@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Tries the whole road of an update on this PC, without a device: builds the
+# updater, the device simulator and the sample packages (Release), starts the
+# simulator on 127.0.0.1 in the background (UDP port 7000, FTP port 21, which
+# needs root), opens the updater in the folder of the samples, and stops the
+# simulator when the updater closes. The simulator prints a line per upload.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib-release.sh
+
+build_release ZarnoFWUpdater zarno-device-sim zarno_samples
+require_display "the updater, the device simulator and the sample packages in build-release"
+
+build="$PWD/build-release"
+ready="$build/demo-device.ready"
+rm -f "$ready"
+"$build/tools/zarno-device-sim" --address 127.0.0.1 --store "$build/demo-device" --ready-file "$ready" &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null; rm -f "$ready"' EXIT
+trap 'exit 130' INT TERM
+
+# Until both ports listen; a simulator that cannot have them has said why.
+for _ in $(seq 100); do
+  [[ -e "$ready" ]] && break
+  if ! kill -0 "$simulator" 2>/dev/null; then
+    wait "$simulator" && exit 1 || exit $?
+  fi
+  sleep 0.1
+done
+if [[ ! -e "$ready" ]]; then
+  echo "The device simulator did not start within 10 s."
+  exit 1
+fi
+
+echo "Type 127.0.0.1 into the four Zarno Host IP boxes; \"Load FW Binary\" opens in $build/samples."
+cd "$build/samples"
+"$build/app/ZarnoFWUpdater"

@@ -1,0 +1,17 @@
+# Sourced by run.sh and demo.sh, from the top of the repository: the Release
+# build in build-release, and the check for a display to open a window on.
+
+# Installs what is missing, configures build-release and builds the targets named.
+build_release() {
+  bash scripts/install-deps.sh
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNO_BUILD_TESTS=OFF >/dev/null
+  cmake --build build-release --target "$@"
+}
+
+# Stops with one line when there is no display; $1 says what was built.
+require_display() {
+  if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
+    echo "Built $1, but this machine has no display (DISPLAY is not set): run it from a desktop session or under Xvfb."
+    exit 1
+  fi
+}
