@@ -85,8 +85,11 @@ TFakeDevice::TProgress& TFakeDevice::ProgressOf(const asio::ip::udp::endpoint& C
     return Everyone;
   const auto Now = std::chrono::steady_clock::now();
   // A query lasts about 3 s at most; clients quiet for much longer are done.
+  // A flood of new clients only restarts the scripts of everyone.
   if (Clients.size() >= 256)
     std::erase_if(Clients, [&](const auto& Entry) { return Now - Entry.second.LastSeen > std::chrono::seconds(30); });
+  if (Clients.size() >= 4096)
+    Clients.clear();
   TProgress& Progress = Clients[Client];
   Progress.LastSeen = Now;
   return Progress;

@@ -216,7 +216,7 @@ void TFakeFtpServer::Session()
   if (StartsWith(FScript.Greeting.back(), "421"))
     return;
   bool LoggedIn = !FScript.Login;
-  std::string User;
+  std::optional<std::string> User;
   while (ReadLine(Line)) {
     Record(Line);
     const std::string Command = Verb(Line);
@@ -241,22 +241,22 @@ void TFakeFtpServer::Session()
 // login checked only when the script names one. User holds the name of a
 // USER still waiting for its PASS.
 std::string TFakeFtpServer::ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
-                                    std::string& User)
+                                    std::optional<std::string>& User)
 {
   if (Command == "QUIT")
     return "221 Goodbye";
   if (Command == "USER") {
     LoggedIn = !FScript.Login;
-    User = Argument.empty() ? " " : Argument;  // never empty once USER came
+    User = Argument;
     return "331 Password required";
   }
   if (Command == "PASS") {
     if (!FScript.Login)
       return "230 Logged in";
-    if (User.empty())
+    if (!User)
       return "503 Login with USER first";
-    LoggedIn = User == FScript.Login->User && Argument == FScript.Login->Password;
-    User.clear();
+    LoggedIn = *User == FScript.Login->User && Argument == FScript.Login->Password;
+    User.reset();
     return LoggedIn ? "230 Logged in" : "530 Login incorrect";
   }
   if (!LoggedIn)
@@ -307,6 +307,10 @@ void TFakeFtpServer::Transfer(const std::string& Name)
   if (!FScript.OpenDataConnection) {
     Pause(FScript.FinalReplyDelay);
     SendReply(FScript.FinalReply);
+    return;
+  }
+  if (!FDataPort) {  // a scripted 150 without a PORT before it
+    SendReply("425 Use PORT first");
     return;
   }
   const tcp::endpoint Target = *FDataPort;

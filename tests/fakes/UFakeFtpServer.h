@@ -98,7 +98,7 @@ private:
   void Serve();
   void Session();
   std::string ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
-                      std::string& User);
+                      std::optional<std::string>& User);
   std::string TakePort(const std::string& Argument);
   void Transfer(const std::string& Name);
   void Report(const std::string& Name, std::int64_t Size, bool Complete);

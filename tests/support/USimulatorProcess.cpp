@@ -17,7 +17,7 @@ TSimulatorProcess::TSimulatorProcess(const QStringList& Options)
                                         QStringLiteral("0"), QStringLiteral("--store"), StoreFolder(),
                                         QStringLiteral("--ready-file"), Ready} +
                                 Options);
-  QTest::qWaitFor([&] { return QFile::exists(Ready) || FProcess.state() == QProcess::NotRunning; }, 20000);
+  (void)QTest::qWaitFor([&] { return QFile::exists(Ready) || FProcess.state() == QProcess::NotRunning; }, 20000);
   QFile File(Ready);
   if (!File.open(QIODevice::ReadOnly)) {
     FProcess.kill();
@@ -50,7 +50,7 @@ void TSimulatorProcess::ReadOutput()
 
 std::vector<std::string> TSimulatorProcess::WaitForLines(std::size_t Count, int TimeoutMs)
 {
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         ReadOutput();
         return FLines.size() >= Count + 1 || !Running();
