@@ -118,7 +118,7 @@ void TDeviceSimulator::Received(const TFakeFtpUpload& Upload)
 {
   std::string Line = Upload.Name + ": " + std::to_string(Upload.Size) + " bytes, ";
   if (!Upload.Complete) {
-    FPrint(Line + "incomplete: the data connection broke off; not stored");
+    FPrint(Line + "incomplete: the data connection failed; not stored");
     return;
   }
   Line += UploadVerdict(Upload.Name, Upload.Data);

@@ -323,6 +323,7 @@ void TFakeFtpServer::Transfer(const std::string& Name)
   asio::error_code Ignored;
   if (Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
     FData.close(Ignored);
+    Report(Name, 0, false);  // also when the client reset it before the connect was seen through
     SendReply("425 Cannot open data connection");
     return;
   }

@@ -25,7 +25,7 @@ struct TFakeFtpUpload {
   std::string Name;                       // the argument of STOR
   const std::vector<std::uint8_t>& Data;  // empty unless KeepData
   std::int64_t Size = 0;                  // bytes received
-  bool Complete = false;                  // false: the data connection broke
+  bool Complete = false;                  // false: the data connection failed
 };
 
 struct TFakeFtpLogin {
@@ -66,8 +66,9 @@ struct TFakeFtpScript {
   std::chrono::milliseconds IdleTimeout{0};
   // false: Log() stays empty, so that a long run does not grow.
   bool KeepLog = true;
-  // Called on the server's thread when a data connection has ended, before
-  // the reply that follows it.
+  // Called on the server's thread once for each STOR answered with 1xx, when
+  // its data connection has ended or could not be opened, before the reply
+  // that follows.
   std::function<void(const TFakeFtpUpload&)> OnUpload;
 };
 

@@ -178,9 +178,9 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   Upload(Simulator.FtpPort(), Main, "image.cop");
 
   const std::vector<std::string> Lines = Simulator.WaitForLines(5);
-  ASSERT_EQ(Lines.size(), 5u);
+  ASSERT_EQ(Lines.size(), 5u) << ::testing::PrintToString(Lines);
   EXPECT_EQ(Lines[0].substr(0, 11), "zarno.bin: ");
-  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection broke off; not stored")) << Lines[0];
+  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection failed; not stored")) << Lines[0];
   EXPECT_EQ(Lines[1], "image.cop: 1000 bytes, bad: checksum mismatch");
   EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
