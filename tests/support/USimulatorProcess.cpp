@@ -3,7 +3,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/prctl.h>
 
 QString TSimulatorProcess::Program()
 {
@@ -13,6 +16,8 @@ QString TSimulatorProcess::Program()
 TSimulatorProcess::TSimulatorProcess(const QStringList& Options)
 {
   const QString Ready = FFolder.filePath(QStringLiteral("ready"));
+  // A test that crashes takes its simulator with it.
+  FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
   FProcess.start(Program(), QStringList{QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
                                         QStringLiteral("0"), QStringLiteral("--store"), StoreFolder(),
                                         QStringLiteral("--ready-file"), Ready} +
