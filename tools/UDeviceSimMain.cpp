@@ -2,6 +2,7 @@
 // without hardware. Prints one line per upload; nothing secret.
 #include "package/UZarnoCRC32.h"
 #include "tools/UDeviceSimulator.h"
+#include "tools/UReplaceFile.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -10,27 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <stdexcept>
-
-namespace {
-
-// Written under another name and renamed, so a script that waits for the
-// file never reads half of it.
-void WriteReadyFile(const std::string& Name, std::uint16_t UdpPort, std::uint16_t FtpPort)
-{
-  const std::string Part = Name + ".part";
-  {
-    std::ofstream Out(Part, std::ios::trunc);
-    Out << "udp " << UdpPort << "\nftp " << FtpPort << "\n";
-    if (!Out.flush())
-      throw std::runtime_error("cannot write the ready file " + Part + ".");
-  }
-  std::filesystem::rename(Part, Name);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -63,8 +45,13 @@ int main(int argc, char** argv)
     Print("Zarno device simulator on " + Options.Address + ": versions on UDP port " +
           std::to_string(Simulator.UdpPort()) + ", FTP on TCP port " + std::to_string(Simulator.FtpPort()) +
           "; images go to " + std::filesystem::absolute(Options.StoreFolder).string() + ". Ctrl+C stops it.");
-    if (!Options.ReadyFile.empty())
-      WriteReadyFile(Options.ReadyFile, Simulator.UdpPort(), Simulator.FtpPort());
+    // A script that waits for the ready file never reads half of it.
+    if (!Options.ReadyFile.empty()) {
+      const std::string Ports = "udp " + std::to_string(Simulator.UdpPort()) + "\nftp " +
+                                std::to_string(Simulator.FtpPort()) + "\n";
+      if (const std::string Failure = ReplaceFile(Options.ReadyFile, Ports); !Failure.empty())
+        throw std::runtime_error("the ready file: " + Failure + ".");
+    }
     Stop.async_wait([](const asio::error_code&, int) {});
     Signals.run();
     Print("Stopped.");

@@ -1,10 +1,10 @@
 #include "tools/UDeviceSimulator.h"
 
+#include "tools/UReplaceFile.h"
 #include "tools/UUploadVerdict.h"
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -44,22 +44,6 @@ void ScriptVersions(TFakeDevice& Device, const TSimulatorOptions& Options)
     break;
   }
   Device.ScriptRequests({}, TFakeAnswer::Raw(VersionReply(Options)));
-}
-
-// Written beside its final name and renamed, so the folder never shows half
-// an image. Returns what went wrong, or nothing.
-std::string StoreImage(const std::filesystem::path& Folder, const std::string& Name,
-                       const std::vector<std::uint8_t>& Data)
-{
-  const std::filesystem::path Part = Folder / (Name + ".part");
-  std::ofstream Out(Part, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
-  Out.close();
-  if (!Out)
-    return "cannot write " + Part.string();
-  std::error_code Error;
-  std::filesystem::rename(Part, Folder / Name, Error);
-  return Error ? "cannot rename " + Part.string() + ": " + Error.message() : std::string();
 }
 
 }  // namespace
@@ -102,7 +86,7 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   Script.Greeting = {"220 Zarno device simulator ready"};
   Script.Login = TFakeFtpLogin{FtpUser, FtpPassword};
   for (const TDeviceFile& File : DeviceFiles())
-    Script.StoreNames.emplace_back(File.Name);
+    Script.StoreNames.push_back(File.Name);
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
@@ -122,7 +106,9 @@ void TDeviceSimulator::Received(const TFakeFtpUpload& Upload)
     return;
   }
   Line += UploadVerdict(Upload.Name, Upload.Data);
-  if (const std::string Failure = StoreImage(FOptions.StoreFolder, Upload.Name, Upload.Data); !Failure.empty())
+  const std::string_view Image(reinterpret_cast<const char*>(Upload.Data.data()), Upload.Data.size());
+  if (const std::string Failure = ReplaceFile(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
+      !Failure.empty())
     Line += "; not stored: " + Failure;
   FPrint(Line);
 }

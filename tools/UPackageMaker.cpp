@@ -8,7 +8,7 @@
 
 #include <stdexcept>
 
-std::vector<std::uint8_t> MakePlainPackage(const TPackageContent& Content)
+std::vector<std::uint8_t> MakePackageBody(const TPackageContent& Content)
 {
   std::string Tag = Content.FooterTag;
   if (Tag.empty()) {
@@ -25,7 +25,12 @@ std::vector<std::uint8_t> MakePlainPackage(const TPackageContent& Content)
   for (int Shift = 24; Shift >= 0; Shift -= 8)
     Body.push_back(static_cast<std::uint8_t>(Checksum >> Shift));
   Body.insert(Body.end(), Tag.begin(), Tag.end());
-  return AppendTrailer(std::move(Body), Content.VersionText, Content.Kind, Content.Variant);
+  return Body;
+}
+
+std::vector<std::uint8_t> MakePlainPackage(const TPackageContent& Content)
+{
+  return AppendTrailer(MakePackageBody(Content), Content.VersionText, Content.Kind, Content.Variant);
 }
 
 std::vector<std::uint8_t> AppendTrailer(std::vector<std::uint8_t> Body, const std::string& VersionText,

@@ -16,8 +16,14 @@ struct TPackageContent {
   std::string FooterTag;     // 4 bytes; empty: the tag of Kind
 };
 
-// payload | checksum of the payload, big-endian | footer tag | version text
-// padded with zero bytes to 30 | kind | variant. Raises std::invalid_argument
+// payload | checksum of the payload, big-endian | footer tag: what the
+// updater keeps of a package and sends to the device. Raises
+// std::invalid_argument for a footer tag not of 4 bytes, or an empty footer
+// tag with a kind that has none.
+std::vector<std::uint8_t> MakePackageBody(const TPackageContent& Content);
+
+// The body followed by the trailer: version text padded with zero bytes to
+// 30 | kind | variant. Raises std::invalid_argument
 // for a version text over 30 bytes, a footer tag not of 4 bytes, or an empty
 // footer tag with a kind that has none.
 std::vector<std::uint8_t> MakePlainPackage(const TPackageContent& Content);

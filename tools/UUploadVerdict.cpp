@@ -1,6 +1,8 @@
 #include "tools/UUploadVerdict.h"
 
+#include "package/UPackageType.h"
 #include "package/UZarnoCRC32.h"
+#include "upload/URemoteFileName.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,12 +30,13 @@ std::string Shown(std::span<const std::uint8_t> Tag)
 
 const std::vector<TDeviceFile>& DeviceFiles()
 {
-  static const std::vector<TDeviceFile> Files{
-      {"zarno.bin", "AAPP"},
-      {"image.cop", "CCOP"},
-      {"zarnoBlack.bin", "AAPP"},
-      {"imageBlack.cop", "CCOP"},
-  };
+  static const std::vector<TDeviceFile> Files = [] {
+    std::vector<TDeviceFile> All;
+    for (const std::uint8_t Kind : {PackageKindMain, PackageKindCop})
+      for (const std::uint8_t Variant : {PackageVariantZarno, PackageVariantKRZ})
+        All.push_back({*RemoteFileName(PackageTypeText(Kind, Variant)), PackageFooterTag(Kind)});
+    return All;
+  }();
   return Files;
 }
 
@@ -50,7 +53,7 @@ std::string UploadVerdict(const std::string& RemoteName, std::span<const std::ui
   const std::span<const std::uint8_t> Tag = Image.last(4);
   if (CalcCRC32(Image.data(), static_cast<std::int64_t>(Image.size() - 4)) != 0)
     return "bad: checksum mismatch";
-  if (std::memcmp(Tag.data(), File->FooterTag, 4) != 0)
+  if (std::memcmp(Tag.data(), File->FooterTag.data(), 4) != 0)
     return "bad: footer tag " + Shown(Tag) + ", " + RemoteName + " wants \"" + File->FooterTag + "\"";
   return "good";
 }

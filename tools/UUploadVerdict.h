@@ -9,12 +9,13 @@
 #include <vector>
 
 struct TDeviceFile {
-  const char* Name;       // the remote file name
-  const char* FooterTag;  // the tag its image must end with
+  std::string Name;       // the remote file name
+  std::string FooterTag;  // the tag its image must end with
 };
 
-// "zarno.bin" and "zarnoBlack.bin" take main firmware ("AAPP"); "image.cop"
-// and "imageBlack.cop" co-processor firmware ("CCOP").
+// One for each package type: the name the updater stores it under and the
+// footer tag of its kind ("zarno.bin" and "zarnoBlack.bin" take "AAPP",
+// "image.cop" and "imageBlack.cop" take "CCOP").
 const std::vector<TDeviceFile>& DeviceFiles();
 
 // "good", or "bad: " and the reason.

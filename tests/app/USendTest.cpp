@@ -3,6 +3,7 @@
 #include "package/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
+#include "tests/app/UTypeAddress.h"
 #include "tests/fakes/UFakeFtpServer.h"
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
@@ -47,10 +48,7 @@ protected:
   {
     Server = std::make_unique<TFakeFtpServer>(std::move(Script));
     Form = std::make_unique<TFormMain>(SeamsFor(Server->Port(), &Chosen, ReadTimeout));
-    Form->EditZarnoIP0->setText(QStringLiteral("127"));
-    Form->EditZarnoIP1->setText(QStringLiteral("0"));
-    Form->EditZarnoIP2->setText(QStringLiteral("0"));
-    Form->EditZarnoIP3->setText(QStringLiteral("1"));
+    TypeDeviceAddress(*Form, "127", "0", "0", "1");
     QObject::connect(Form->ProgressBar, &QProgressBar::valueChanged, [this](int V) { BarValues.insert(V); });
   }
 

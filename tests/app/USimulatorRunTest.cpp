@@ -4,6 +4,7 @@
 #include "app/UMain.h"
 #include "package/UMemoryStream.h"
 #include "tests/app/UFormMainProbe.h"
+#include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"
 #include "tests/support/USimulatorProcess.h"
 #include "version/UVersionCheck.h"
@@ -32,10 +33,7 @@ protected:
     S.FtpReadTimeout = 20s;
     Form = std::make_unique<TFormMain>(S);
     TFormMainProbe::VersionButton(*Form)->SetPort(Simulator->UdpPort());
-    Form->EditZarnoIP0->setText(QStringLiteral("127"));
-    Form->EditZarnoIP1->setText(QStringLiteral("0"));
-    Form->EditZarnoIP2->setText(QStringLiteral("0"));
-    Form->EditZarnoIP3->setText(QStringLiteral("1"));
+    TypeDeviceAddress(*Form, "127", "0", "0", "1");
   }
 
   QStringList Versions() const

@@ -2,6 +2,7 @@
 #include "app/UMain.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
+#include "tests/app/UTypeAddress.h"
 #include "tests/fakes/UFakeDevice.h"
 #include "tests/support/UQtPrinters.h"
 #include "version/UVersionCheck.h"
@@ -34,14 +35,6 @@ protected:
     TFormMainSeams S;
     S.LocalAddressLookup = [] { return std::string("127.0.0.1"); };
     return S;
-  }
-
-  void TypeAddress(const char* A, const char* B, const char* C, const char* D)
-  {
-    Form.EditZarnoIP0->setText(QLatin1String(A));
-    Form.EditZarnoIP1->setText(QLatin1String(B));
-    Form.EditZarnoIP2->setText(QLatin1String(C));
-    Form.EditZarnoIP3->setText(QLatin1String(D));
   }
 
   void Answer(const Bytes& Reply)
@@ -79,7 +72,7 @@ TEST_F(VersionDisplay, ShowsWhatTheDeviceAnswered)
     {"main 10.0.255", {0xA1, 0xC9, 0x0F, 0x05, 0xA6, 255, 10, 0, 255, 0xA6}, {"10.0.255", "255", Got}},
     {"silence", {}, {None, None, Failed}},
   };
-  TypeAddress("127", "0", "0", "1");
+  TypeDeviceAddress(Form, "127", "0", "0", "1");
   for (const TDisplayCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     if (Case.Reply.empty()) {
@@ -102,7 +95,7 @@ TEST_F(VersionDisplay, ClickBeforeAnyAddressSendsNothingAndReportsFailure)
 
 TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
 {
-  TypeAddress("127", "0", "0", "1");
+  TypeDeviceAddress(Form, "127", "0", "0", "1");
   Answer({0xA1, 0xC9, 0x0F, 0x02, 0xA6, 7, 0xA6});
   Button->click();
   const QStringList Before = Display();
@@ -111,14 +104,14 @@ TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
   TErrorBoxRecorder Box;
   // An empty box makes two dots in a row: looked up as a name, which fails.
   const std::size_t Sent = Device.Received().size();
-  TypeAddress("127", "0", "", "1");
+  TypeDeviceAddress(Form, "127", "0", "", "1");
   Button->click();
   ASSERT_EQ(Box.Texts.size(), 1);
   EXPECT_EQ(Device.Received().size(), Sent) << "no datagram when the open fails";
   EXPECT_EQ(Display(), Before);
 
   // A datagram longer than the receive buffer is a socket error.
-  TypeAddress("127", "0", "0", "1");
+  TypeDeviceAddress(Form, "127", "0", "0", "1");
   Device.ScriptHandshakes({}, TFakeAnswer::Raw(Bytes(1001, 0xA1)));
   Button->click();
   ASSERT_EQ(Box.Texts.size(), 2);

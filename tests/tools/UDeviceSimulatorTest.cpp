@@ -92,9 +92,7 @@ Bytes Image(std::uint8_t Kind, const char* Tag, std::size_t PayloadSize)
   Bytes Payload(PayloadSize);
   for (std::size_t I = 0; I < PayloadSize; ++I)
     Payload[I] = static_cast<std::uint8_t>(I % 251);
-  Bytes Body = MakePlainPackage({Payload, Kind, 0, "sim", Tag});
-  Body.resize(Body.size() - 32);
-  return Body;
+  return MakePackageBody({Payload, Kind, 0, "sim", Tag});
 }
 
 void Upload(std::uint16_t Port, const Bytes& Image, const std::string& Name)

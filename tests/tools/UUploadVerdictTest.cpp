@@ -17,9 +17,7 @@ Bytes Body(const char* Tag, std::uint8_t Kind = 0, std::size_t PayloadSize = 300
   Bytes Payload(PayloadSize);
   for (std::size_t I = 0; I < PayloadSize; ++I)
     Payload[I] = static_cast<std::uint8_t>(I * 7 + 1);
-  Bytes Package = MakePlainPackage({Payload, Kind, 0, "v", Tag});
-  Package.resize(Package.size() - 32);
-  return Package;
+  return MakePackageBody({Payload, Kind, 0, "v", Tag});
 }
 
 Bytes Flipped(Bytes Image, std::size_t At)

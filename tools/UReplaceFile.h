@@ -1,0 +1,10 @@
+// Writing a whole file so that nobody sees half of it: the bytes go to a
+// ".part" file beside it, which is then renamed over the file's name.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// What went wrong, in one line; empty when the file is in place.
+std::string ReplaceFile(const std::filesystem::path& Name, std::string_view Data);
