@@ -1,5 +1,7 @@
 #include "upload/UFtpClient.h"
 
+#include "app/UDeviceAddress.h"
+
 #include <algorithm>
 
 namespace {
@@ -47,16 +49,9 @@ bool TFtpClient::Await(std::optional<TDuration> Timeout, const std::function<voi
   return TimedOut;
 }
 
-// The one way out of a failed step. The description may quote the server's
-// replies, so the password is masked wherever it appears.
-void TFtpClient::Fail(std::string Description)
-{
-  if (!FPassword.empty())
-    for (auto At = Description.find(FPassword); At != std::string::npos;
-         At = Description.find(FPassword, At))
-      Description.replace(At, FPassword.size(), "****");
-  throw EFtpError(Description);
-}
+// The one way out of a failed step. The description is the client's own
+// words; replies are quoted through Quoted(), which masks the password.
+void TFtpClient::Fail(const std::string& Description) { throw EFtpError(Description); }
 
 void TFtpClient::Connect()
 {
@@ -67,19 +62,21 @@ void TFtpClient::Connect()
   FAborted.store(false);
 
   ResolveAndConnect();
+  // Whatever fails from here on, also an error that is not the client's own,
+  // the control connection is closed before it leaves.
   try {
     TFtpReply Greeting = ReadReply();
     if (Greeting.Code / 100 == 1)
       Greeting = ReadReply();
     if (Greeting.Code != 220)
-      Fail("The FTP server refused the connection: " + Greeting.Text());
-  } catch (const EFtpError&) {
+      Fail("The FTP server refused the connection: " + Quoted(Greeting));
+  } catch (...) {
     CloseAll();
     throw;
   }
   try {
     Login();
-  } catch (const EFtpError&) {
+  } catch (...) {
     QuitAndClose();
     throw;
   }
@@ -90,11 +87,15 @@ void TFtpClient::ResolveAndConnect()
 {
   std::vector<tcp::endpoint> Endpoints;
   asio::error_code Error;
-  const asio::ip::address_v4 Address = asio::ip::make_address_v4(FHost, Error);
-  if (!Error) {
-    Endpoints.emplace_back(Address, FPort);
+  std::optional<TIPv4Octets> Octets;
+  try {
+    Octets = ParseDeviceAddress(FHost);
+  } catch (const EDeviceAddressError& E) {
+    Fail(E.what());
+  }
+  if (Octets) {
+    Endpoints.emplace_back(asio::ip::address_v4(*Octets), FPort);
   } else {
-    Error = {};
     FResolver.async_resolve(tcp::v4(), FHost, std::to_string(FPort), tcp::resolver::numeric_service,
                             [&](const asio::error_code& E, const tcp::resolver::results_type& Results) {
                               Error = E;
@@ -125,18 +126,18 @@ void TFtpClient::Login()
     SendCommand("PASS", FPassword);
     Reply = ReadReply();
     if (Reply.Code == 332)
-      Fail("The FTP server wants an account, and none is configured: " + Reply.Text());
+      Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply));
     if (Reply.Code != 230)
-      Fail("The FTP server refused the password: " + Reply.Text());
+      Fail("The FTP server refused the password: " + Quoted(Reply));
   } else if (Reply.Code == 332) {
-    Fail("The FTP server wants an account, and none is configured: " + Reply.Text());
+    Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply));
   } else {
-    Fail("The FTP server refused the user name: " + Reply.Text());
+    Fail("The FTP server refused the user name: " + Quoted(Reply));
   }
   SendCommand("TYPE", "I");
   Reply = ReadReply();
   if (Reply.Code != 200)
-    Fail("The FTP server refused the binary transfer type: " + Reply.Text());
+    Fail("The FTP server refused the binary transfer type: " + Quoted(Reply));
 }
 
 void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
@@ -158,12 +159,12 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
     SendCommand("PORT", Argument);
     TFtpReply Reply = ReadReply();
     if (Reply.Code != 200)
-      Fail("The FTP server refused the data port: " + Reply.Text());
+      Fail("The FTP server refused the data port: " + Quoted(Reply));
 
     SendCommand("STOR", RemoteName);
     Reply = ReadReply();
     if (Reply.Code != 125 && Reply.Code != 150)
-      Fail("The FTP server refused to store " + RemoteName + ": " + Reply.Text());
+      Fail("The FTP server refused to store " + RemoteName + ": " + Quoted(Reply));
 
     if (!AcceptDataConnection()) {
       CloseData();
@@ -172,19 +173,19 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
       // The server still answers the STOR (425 as a rule); wait for that
       // answer so that the QUIT that follows meets a connection in step.
       try {
-        if (const auto Final = ReadReplyOrClose(FReadTimeout))
-          Description += ": " + Final->Text();
+        if (const auto Final = ReadReplyOrClose(FReadTimeout, FReplyTimeout))
+          Description += ": " + Quoted(*Final);
       } catch (const EFtpError&) {
       }
       Fail(Description);
     }
     SendImage(Source);
 
-    const std::optional<TFtpReply> Final = ReadReplyOrClose(FReadTimeout);
+    const std::optional<TFtpReply> Final = ReadReplyOrClose(FReadTimeout, FReplyTimeout);
     // No final reply but an orderly close after the whole image went out: the
     // device restarts as soon as it has the image, so that is its answer.
     if (Final && Final->Code != 226 && Final->Code != 225 && Final->Code != 250)
-      Fail("The FTP server did not confirm the upload of " + RemoteName + ": " + Final->Text());
+      Fail("The FTP server did not confirm the upload of " + RemoteName + ": " + Quoted(*Final));
   } catch (const EFtpError&) {
     CloseData();
     throw;
@@ -219,54 +220,68 @@ void TFtpClient::SendCommand(const std::string& Verb, const std::string& Argumen
   }
 }
 
-// Reads one whole reply, each line within Timeout. Returns nothing when the
-// server closed the connection in order. A 421 closes the connection at once.
-std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration Timeout)
+// Reads one whole reply: its first byte within FirstByteWait, its end within
+// ReplyTime of that. Returns nothing when the server closed the connection in
+// order. A 421 closes the connection at once, and so does a reply that breaks
+// off, breaks the rules or grows too long: the connection is out of step.
+std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, TDuration ReplyTime)
 {
-  for (;;) {
-    asio::error_code Error;
+  const auto Feed = [this](std::string_view Bytes) {
+    try {
+      return FReplyReader.Feed(Bytes);
+    } catch (const EFtpReplyError& E) {
+      CloseAll();
+      const std::string& Line = E.ServerLine();
+      Fail(Line.empty() ? std::string(E.what()) : std::string(E.what()) + ": " + QuoteServerText(Line, FPassword));
+    }
+  };
+  FPending.erase(0, Feed(FPending));
+
+  std::optional<steady_clock::time_point> ReplyDeadline;
+  const steady_clock::time_point FirstByteDeadline = steady_clock::now() + FirstByteWait;
+  while (!FReplyReader.Complete()) {
+    if (!ReplyDeadline && FReplyReader.Started())
+      ReplyDeadline = steady_clock::now() + ReplyTime;
+    const auto Left = duration_cast<TDuration>((ReplyDeadline ? *ReplyDeadline : FirstByteDeadline) -
+                                               steady_clock::now());
+    asio::error_code Error = asio::error::timed_out;
     std::size_t Length = 0;
-    asio::async_read_until(FControl, FInput, '\n', [&](const asio::error_code& E, std::size_t N) {
-      Error = E;
-      Length = N;
-    });
-    const bool TimedOut = Await(Timeout, [this] { FControl.cancel(); });
+    if (Left > TDuration::zero()) {
+      FControl.async_read_some(asio::buffer(FReadBuffer), [&](const asio::error_code& E, std::size_t N) {
+        Error = E;
+        Length = N;
+      });
+      if (Await(Left, [this] { FControl.cancel(); }))
+        Error = asio::error::timed_out;
+    }
     if (Error == asio::error::eof) {
       CloseAll();
       return std::nullopt;
     }
-    if (Error && TimedOut)
-      Fail("No reply from the FTP server within " + Milliseconds(Timeout));
+    if (Error == asio::error::timed_out) {
+      if (!ReplyDeadline)
+        Fail("No reply from the FTP server within " + Milliseconds(FirstByteWait));
+      CloseAll();
+      Fail("The FTP server did not complete its reply within " + Milliseconds(ReplyTime));
+    }
     if (Error) {
       CloseAll();
-      Fail(Error == asio::error::not_found ? std::string("The FTP server sent a reply line that is too long")
-                                           : "The connection to the FTP server failed: " + Error.message());
+      Fail("The connection to the FTP server failed: " + Error.message());
     }
-    const auto Data = FInput.data();  // the iterators point into this sequence
-    const auto Begin = asio::buffers_begin(Data);
-    std::string Line(Begin, Begin + static_cast<std::ptrdiff_t>(Length) - 1);
-    FInput.consume(Length);
-    bool Complete = false;
-    try {
-      Complete = FReplyReader.Feed(std::move(Line));
-    } catch (const EFtpError& E) {
-      CloseAll();
-      Fail(E.what());
-    }
-    if (!Complete)
-      continue;
-    TFtpReply Reply = FReplyReader.Take();
-    if (Reply.Code == 421) {
-      CloseAll();
-      Fail("The FTP server closed the connection: " + Reply.Text());
-    }
-    return Reply;
+    const std::string_view Bytes(FReadBuffer.data(), Length);
+    FPending.assign(Bytes.substr(Feed(Bytes)));
   }
+  TFtpReply Reply = FReplyReader.Take();
+  if (Reply.Code == 421) {
+    CloseAll();
+    Fail("The FTP server closed the connection: " + Quoted(Reply));
+  }
+  return Reply;
 }
 
 TFtpReply TFtpClient::ReadReply()
 {
-  std::optional<TFtpReply> Reply = ReadReplyOrClose(FReadTimeout);
+  std::optional<TFtpReply> Reply = ReadReplyOrClose(FReadTimeout, FReplyTimeout);
   if (!Reply)
     Fail("The FTP server closed the connection");
   return std::move(*Reply);
@@ -348,7 +363,7 @@ void TFtpClient::QuitAndClose() noexcept
   try {
     if (FControl.is_open()) {
       SendCommand("QUIT");
-      ReadReplyOrClose(FQuitReplyWait);
+      ReadReplyOrClose(FQuitReplyWait, FQuitReplyWait);
     }
   } catch (...) {
     // The connection goes anyway.
@@ -378,6 +393,6 @@ void TFtpClient::CloseSockets() noexcept
 void TFtpClient::CloseAll() noexcept
 {
   CloseSockets();
-  FInput.consume(FInput.size());
+  FPending.clear();
   FReplyReader.Take();
 }

@@ -4,8 +4,14 @@
 // Time-outs: every blocking step starts an asynchronous operation and runs the
 // client's own io_context for at most that step's time-out (Await); an
 // operation still pending then is cancelled and the context run on until its
-// handler has finished. Abort() posts the closing of every socket to the same
-// context, so it is safe from any thread and cuts whatever step is running.
+// handler has finished. A reply has the read time-out to begin and the reply
+// time-out from its first byte to its end, so a server that drips its lines
+// cannot hold the client. Abort() posts the closing of every socket to the
+// same context, so it is safe from any thread and cuts whatever step is
+// running.
+//
+// Failure descriptions quote the server's replies with the password masked;
+// the client's own words and numbers are never touched.
 #pragma once
 
 #include "package/UStream.h"
@@ -14,6 +20,7 @@
 
 #include <asio.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -47,9 +54,12 @@ public:
   void SetPassword(std::string Value) { FPassword = std::move(Value); }  // write-only
   void SetTransferType(TFtpTransferType Value) { FTransferType = Value; }
   TFtpTransferType TransferType() const { return FTransferType; }
-  // Each line of an awaited reply must arrive within this time.
+  // An awaited reply must begin within this time...
   void SetReadTimeout(TDuration Value) { FReadTimeout = Value; }
   TDuration ReadTimeout() const { return FReadTimeout; }
+  // ...and be complete within this time of its first byte.
+  void SetReplyTimeout(TDuration Value) { FReplyTimeout = Value; }
+  TDuration ReplyTimeout() const { return FReplyTimeout; }
   // Each chunk written to the data connection must be taken within this time.
   void SetTransferTimeout(TDuration Value) { FTransferTimeout = Value; }
   TDuration TransferTimeout() const { return FTransferTimeout; }
@@ -61,8 +71,10 @@ public:
   TDuration QuitReplyWait() const { return FQuitReplyWait; }
 
   // Opens the control connection, logs in and selects the image type.
-  // Returns only when all of that succeeded; otherwise raises EFtpError and
-  // leaves the client disconnected. The TCP connect has the system's time-out.
+  // Returns only when all of that succeeded; otherwise raises EFtpError (or
+  // whatever else went wrong, such as running out of memory) and leaves the
+  // client disconnected. The host is read as ParseDeviceAddress reads it. The
+  // TCP connect has the system's time-out.
   void Connect();
 
   // Sends the whole of Source from its first byte under "STOR RemoteName" on
@@ -88,11 +100,12 @@ private:
   using tcp = asio::ip::tcp;
 
   bool Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel);
-  [[noreturn]] void Fail(std::string Description);
+  [[noreturn]] void Fail(const std::string& Description);
+  std::string Quoted(const TFtpReply& Reply) const { return Reply.Text(FPassword); }
   void ResolveAndConnect();
   void Login();
   void SendCommand(const std::string& Verb, const std::string& Argument = {});
-  std::optional<TFtpReply> ReadReplyOrClose(TDuration Timeout);
+  std::optional<TFtpReply> ReadReplyOrClose(TDuration FirstByteWait, TDuration ReplyTime);
   TFtpReply ReadReply();
   std::uint16_t OpenListener();
   bool AcceptDataConnection();
@@ -108,6 +121,7 @@ private:
   std::string FPassword;
   TFtpTransferType FTransferType = TFtpTransferType::Image;
   TDuration FReadTimeout{180000};
+  TDuration FReplyTimeout{180000};
   TDuration FTransferTimeout{180000};
   TDuration FDataConnectTimeout{10000};
   TDuration FQuitReplyWait{100};
@@ -117,7 +131,8 @@ private:
   tcp::socket FControl{FIo};
   tcp::acceptor FListener{FIo};
   tcp::socket FData{FIo};
-  asio::streambuf FInput{64 * 1024};  // longest reply line accepted
+  std::array<char, 4096> FReadBuffer{};
+  std::string FPending;  // read, but behind the end of the reply it came with
   TFtpReplyReader FReplyReader;
   std::vector<char> FChunk;
   std::atomic<bool> FConnected{false};

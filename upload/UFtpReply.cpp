@@ -1,7 +1,6 @@
 #include "upload/UFtpReply.h"
 
-#include "upload/UFtpError.h"
-
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -19,44 +18,72 @@ bool StartsReply(const std::string& Line, bool DashAllowed)
   return Line.size() == 3 || Line[3] == ' ' || (DashAllowed && Line[3] == '-');
 }
 
-std::string Printable(const std::string& Text)
+int CodeOf(const std::string& Line) { return (Line[0] - '0') * 100 + (Line[1] - '0') * 10 + (Line[2] - '0'); }
+
+constexpr char Mask[] = "****";
+
+}  // namespace
+
+std::string QuoteServerText(std::string_view Line, const std::string& Secret)
 {
-  std::string Result = Text.substr(0, MaxQuotedLength);
+  std::string Result(Line);
+  // Masked before the cut, so that no part of the secret survives at the end;
+  // the search goes on behind each mask, whatever the secret is made of.
+  if (!Secret.empty())
+    for (auto At = Result.find(Secret); At != std::string::npos; At = Result.find(Secret, At + sizeof Mask - 1))
+      Result.replace(At, Secret.size(), Mask);
+  Result.resize(std::min(Result.size(), MaxQuotedLength));
   for (char& C : Result)
     if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
       C = ' ';
   return Result;
 }
 
-}  // namespace
+std::string TFtpReply::Text(const std::string& Secret) const { return QuoteServerText(FirstLine, Secret); }
 
-std::string TFtpReply::Text() const { return Lines.empty() ? std::string() : Printable(Lines.front()); }
-
-bool TFtpReplyReader::Feed(std::string Line)
+std::size_t TFtpReplyReader::Feed(std::string_view Bytes)
 {
+  std::size_t Taken = 0;
+  while (Taken < Bytes.size() && !FComplete) {
+    if (FBytes == MaxReplyBytes)
+      throw EFtpReplyError("The FTP server sent a reply longer than " + std::to_string(MaxReplyBytes / 1024) +
+                               " KiB",
+                           {});
+    const char C = Bytes[Taken++];
+    ++FBytes;
+    if (C == '\n')
+      EndLine();
+    else
+      FLine += C;
+  }
+  return Taken;
+}
+
+void TFtpReplyReader::EndLine()
+{
+  std::string Line = std::exchange(FLine, {});
   if (!Line.empty() && Line.back() == '\r')
     Line.pop_back();
   if (Line.empty())
-    return false;
-  if (FReply.Lines.empty()) {
+    return;
+  if (!FFirstLineDone) {
     if (!StartsReply(Line, true))
-      throw EFtpError("The FTP server sent an invalid reply: " + Printable(Line));
-    FReply.Code = std::stoi(Line.substr(0, 3));
+      throw EFtpReplyError("The FTP server sent an invalid reply", Line);
+    FFirstLineDone = true;
+    FReply.Code = CodeOf(Line);
     FMultiLine = Line.size() > 3 && Line[3] == '-';
-    FReply.Lines.push_back(std::move(Line));
-    return !FMultiLine;
+    FComplete = !FMultiLine;
+    FReply.FirstLine = std::move(Line);
+    return;
   }
   // Inside a multi-line reply any text may follow; only the same code with a
-  // blank (or alone) ends it.
-  const bool Last = StartsReply(Line, false) && std::stoi(Line.substr(0, 3)) == FReply.Code;
-  FReply.Lines.push_back(std::move(Line));
-  return Last;
+  // blank (or alone) ends it. The lines between are not kept.
+  FComplete = StartsReply(Line, false) && CodeOf(Line) == FReply.Code;
 }
 
 TFtpReply TFtpReplyReader::Take()
 {
   TFtpReply Result = std::move(FReply);
-  FReply = TFtpReply();
-  FMultiLine = false;
+  *this = TFtpReplyReader();
   return Result;
 }

@@ -1,5 +1,7 @@
 #include "version/UUdpClient.h"
 
+#include "app/UDeviceAddress.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -13,35 +15,6 @@ namespace {
 }
 
 }  // namespace
-
-std::optional<asio::ip::address_v4> ParseDottedIPv4(std::string_view Text)
-{
-  asio::ip::address_v4::bytes_type Bytes{};
-  std::size_t Part = 0;
-  std::size_t Pos = 0;
-  while (true) {
-    unsigned Value = 0;
-    std::size_t Digits = 0;
-    while (Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '9') {
-      Value = Value * 10 + static_cast<unsigned>(Text[Pos] - '0');
-      if (Value > 255)
-        return std::nullopt;
-      ++Pos;
-      ++Digits;
-    }
-    if (Digits == 0)
-      return std::nullopt;
-    Bytes[Part++] = static_cast<unsigned char>(Value);
-    if (Part == 4)
-      break;
-    if (Pos >= Text.size() || Text[Pos] != '.')
-      return std::nullopt;
-    ++Pos;
-  }
-  if (Pos != Text.size())
-    return std::nullopt;
-  return asio::ip::address_v4(Bytes);
-}
 
 void TUdpClient::SetHost(const std::string& Value)
 {
@@ -61,8 +34,8 @@ void TUdpClient::SetPort(std::uint16_t Value)
 
 asio::ip::udp::endpoint TUdpClient::ResolveDevice()
 {
-  if (const auto Address = ParseDottedIPv4(FHost))
-    return {*Address, FPort};
+  if (const auto Octets = ParseDeviceAddress(FHost))
+    return {asio::ip::address_v4(*Octets), FPort};
   asio::ip::udp::resolver Resolver(Context);
   std::error_code Error;
   const auto Results = Resolver.resolve(asio::ip::udp::v4(), FHost, std::to_string(FPort),

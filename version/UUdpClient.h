@@ -6,18 +6,13 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-// A dotted IPv4 text: exactly four decimal parts, each 0-255 (leading zeros
-// allowed and read as decimal), nothing else. Any other text is a host name.
-std::optional<asio::ip::address_v4> ParseDottedIPv4(std::string_view Text);
-
 // Every failure raises std::system_error carrying the system's own
-// description of the error.
+// description of the error, but for a host text of digits and dots that is
+// no address (EDeviceAddressError, from ParseDeviceAddress).
 //
 // Time-outs: Receive starts an asynchronous receive and runs the I/O context
 // for at most the time-out; when the receive has not finished by then it is
@@ -36,8 +31,8 @@ public:
 
   // Closes the client when open, then makes a socket bound to any local
   // address and a system-chosen port, connected to Host:Port, so that only
-  // datagrams from there are received. Host is used as it is when it is a
-  // dotted IPv4 text, else looked up as a host name (IPv4 only).
+  // datagrams from there are received. Host is read by ParseDeviceAddress:
+  // four decimal numbers, or a host name to look up (IPv4 only).
   void Open();
   bool IsOpen() const;
   // Sends the whole buffer as one datagram to the device.

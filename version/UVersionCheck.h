@@ -21,8 +21,9 @@ public:
 
   // Runs the version query when Host is not empty and Port is not 0 (on the
   // low 16 bits of Port), then fires OnClick. An error of the query
-  // (std::system_error) leaves Click before OnClick. Not connected to the
-  // clicked signal here: the window connects it through its error handling.
+  // (std::system_error, EDeviceAddressError) leaves Click before OnClick.
+  // Not connected to the clicked signal here: the window connects it through
+  // its error handling.
   void Click();
   // The click event; fired after the query with this button as Sender.
   std::function<void(QObject* Sender)> OnClick;

@@ -1,5 +1,7 @@
 #include "version/UVersionQuery.h"
 
+#include "version/UVersionReply.h"
+
 #include <algorithm>
 
 namespace {
@@ -9,12 +11,6 @@ constexpr std::uint8_t HandshakeByte = 0x3A;
 constexpr std::uint8_t ProceedCode = 0xA1;  // send the request
 constexpr std::uint8_t RepeatCode = 0xA2;   // send the handshake again
 constexpr std::uint8_t SkipCode = 0xA3;     // this reply is the answer; no request
-constexpr std::uint8_t AcknowledgeByte = 0xA1;
-constexpr std::uint8_t MarkerByte = 0xA6;
-constexpr std::uint8_t EndByte = 0xA6;
-// A reply header is acknowledge, two echoed command bytes, the length byte
-// n and the marker; a complete frame is n + 5 bytes ending in EndByte.
-constexpr std::size_t HeaderLength = 5;
 
 // Pauses before each receive, in ms. An attempt has at most 13 handshake
 // cycles; a repeat code in the 13th still sends the handshake, then the
@@ -39,21 +35,23 @@ void TVersionQuery::Run(const std::string& Host, std::uint16_t Port)
   UDPClient.SetPort(Port);
   UDPClient.Open();
   TBuffer Reply{};
-  VersionMain = {0, 0, 0};
-  VersionCop = 0;
-  QueryWithRetry(VersionRequest, Reply);
+  ClearVersions();
+  // Versions read from a frame that the checks then refused are not the
+  // device's answer.
+  if (!QueryWithRetry(VersionRequest, Reply))
+    ClearVersions();
   UDPClient.Close();
   LastReply = Reply;
 }
 
-void TVersionQuery::QueryWithRetry(const TRequest& Request, TBuffer& Reply)
+bool TVersionQuery::QueryWithRetry(const TRequest& Request, TBuffer& Reply)
 {
   if (QueryOnce(Request, Reply))
-    return;
+    return true;
   // Answers that came late for the first attempt are still queued on the
   // same socket and are read by the second.
   WaitMs(RetryWaitMs);
-  QueryOnce(Request, Reply);
+  return QueryOnce(Request, Reply);
 }
 
 bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
@@ -62,6 +60,8 @@ bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
   // the client when it ends; this attempt then fails.
   if (!UDPClient.IsOpen())
     return false;
+  // The versions come from this attempt's reply or from none.
+  ClearVersions();
   const std::array<std::uint8_t, 1> Handshake{HandshakeByte};
   TBuffer Buffer{};
   std::size_t Length = 0;
@@ -97,17 +97,14 @@ bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
     // The versions are read before any check, from whatever the buffer
     // holds; a refused reply may thus still set them.
     ParseVersionReply(Buffer);
-    if (Length == 0 || Buffer[0] != AcknowledgeByte)
+    if (!IsAcknowledged(Buffer, Length))
       return false;
   }
 
   WaitMs(CheckWaitMs);
-  if (Length < HeaderLength || Buffer[1] != Request[1] || Buffer[2] != Request[2] || Buffer[4] != MarkerByte)
+  if (!PassesHeaderChecks(Buffer, Length, Request))
     return false;
-  // A reply whose length does not match its length byte still counts as an
-  // answer; it is only not handed back.
-  const std::size_t N = Buffer[3];
-  if (N > 0 && Length == N + HeaderLength && Buffer[N + 4] == EndByte)
+  if (IsCompleteFrame(Buffer, Length))
     std::copy_n(Buffer.begin(), Length, Reply.begin());
   return true;
 }
@@ -123,21 +120,15 @@ void TVersionQuery::WaitMs(int Milliseconds)
     Pump();
 }
 
+void TVersionQuery::ClearVersions()
+{
+  VersionMain = {0, 0, 0};
+  VersionCop = 0;
+}
+
 void TVersionQuery::ParseVersionReply(const TBuffer& Buffer)
 {
-  // Length byte 2: co-processor version only; 5: also major, minor, build.
-  switch (Buffer[3]) {
-  case 2:
-    VersionCop = Buffer[5];
-    VersionMain = {0, 0, 0};
-    break;
-  case 5:
-    VersionCop = Buffer[5];
-    VersionMain = {Buffer[6], Buffer[7], Buffer[8]};
-    break;
-  default:
-    VersionCop = 0;
-    VersionMain = {0, 0, 0};
-    break;
-  }
+  const TVersionFields Fields = ParseVersionFields(Buffer);
+  VersionMain = Fields.Main;
+  VersionCop = Fields.Cop;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "version/UUdpClient.h"
+#include "version/UVersionReply.h"
 
 #include <array>
 #include <chrono>
@@ -12,7 +13,7 @@
 
 class TVersionQuery {
 public:
-  static constexpr std::size_t BufferSize = 1000;
+  static constexpr std::size_t BufferSize = VersionReplyBufferSize;
   using TBuffer = std::array<std::uint8_t, BufferSize>;
   using TRequest = std::array<std::uint8_t, 6>;
   // The system's millisecond tick counter; 32 bits, wrapping.
@@ -29,8 +30,10 @@ public:
 
   // Opens the client to Host:Port, sets the versions to 0, runs the
   // exchange with its one retry and closes the client. Protocol failures
-  // raise nothing and leave Cop() at 0. Errors of the UDP client propagate
-  // (std::system_error): the client is then left as it is (the next open
+  // raise nothing and leave every version at 0: the versions are those of
+  // the attempt that passed the checks, or none. Errors of the UDP client propagate
+  // (std::system_error, or EDeviceAddressError for a text of digits and dots
+  // that is no address): the client is then left as it is (the next open
   // closes it), and the versions keep their previous values when the open
   // failed. May be called again from inside the message pump; the inner
   // query closes the client that the outer one is using.
@@ -55,9 +58,11 @@ public:
 
 private:
   bool QueryOnce(const TRequest& Request, TBuffer& Reply);
-  void QueryWithRetry(const TRequest& Request, TBuffer& Reply);
+  // The result of the last attempt made.
+  bool QueryWithRetry(const TRequest& Request, TBuffer& Reply);
   void WaitMs(int Milliseconds);
   void ParseVersionReply(const TBuffer& Buffer);
+  void ClearVersions();
 
   TUdpClient UDPClient;
   std::array<int, 3> VersionMain{0, 0, 0};

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 class SimulatorRun : public ::testing::Test {
 protected:
-  void Start(const QStringList& Options = {})
+  void Start(const QStringList& Options = {}, const char* LastOctet = "1")
   {
     Simulator = std::make_unique<TSimulatorProcess>(Options);
     TFormMainSeams S;
@@ -33,7 +33,7 @@ protected:
     S.FtpReadTimeout = 20s;
     Form = std::make_unique<TFormMain>(S);
     TFormMainProbe::VersionButton(*Form)->SetPort(Simulator->UdpPort());
-    TypeDeviceAddress(*Form, "127", "0", "0", "1");
+    TypeDeviceAddress(*Form, "127", "0", "0", LastOctet);
   }
 
   QStringList Versions() const
@@ -80,7 +80,7 @@ TEST_F(SimulatorRun, VersionsThenEachSamplePackageSentAndFoundGood)
     EXPECT_EQ(Form->EditFWCRC->text(), QLatin1String(Sample.Version));
 
     Form->ButtonSend->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
     EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Send completed."));
     const std::vector<std::string> Lines = Simulator->WaitForLines(++Uploads);
     ASSERT_EQ(Lines.size(), Uploads);
@@ -90,6 +90,22 @@ TEST_F(SimulatorRun, VersionsThenEachSamplePackageSentAndFoundGood)
     const QByteArray Content = Stored.readAll();
     EXPECT_EQ(std::vector<std::uint8_t>(Content.begin(), Content.end()), Image());
   }
+  EXPECT_EQ(Simulator->Stop(), 0);
+}
+
+// A simulator on another loopback address than 127.0.0.1 connects back from
+// its own address, as a device does: the updater takes the data connection.
+TEST_F(SimulatorRun, ADeviceOnAnotherAddressTakesTheUpload)
+{
+  Start({"--address", "127.0.0.52", "--main", "2.1.0", "--cop", "12"}, "52");
+  EXPECT_EQ(Versions(), (QStringList{"2.1.0", "12", "Successfully got the Zarno versions."}));
+  Chosen = QStringLiteral(ZARNO_SAMPLES_DIR "/zarno-main-demo.fwu");
+  Form->ButtonLoad->click();
+  Form->ButtonSend->click();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Send completed."));
+  EXPECT_EQ(Simulator->WaitForLines(1), (std::vector<std::string>{"zarno.bin: " + std::to_string(Image().size()) +
+                                                                  " bytes, good"}));
   EXPECT_EQ(Simulator->Stop(), 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 using asio::ip::tcp;
 
@@ -190,10 +191,14 @@ bool TFakeFtpServer::ReadLine(std::string& Line)
   return true;
 }
 
+// A reply that cannot be sent ends the session: the client has gone.
 void TFakeFtpServer::SendReply(const std::string& Reply)
 {
   const std::string Text = Reply + "\r\n";
-  Wait([&](auto Handler) { asio::async_write(FControl, asio::buffer(Text), Handler); }, FScript.IdleTimeout);
+  const asio::error_code Error =
+      Wait([&](auto Handler) { asio::async_write(FControl, asio::buffer(Text), Handler); }, FScript.IdleTimeout);
+  if (Error)
+    throw std::system_error(Error);
 }
 
 void TFakeFtpServer::Pause(std::chrono::milliseconds Delay)
@@ -211,8 +216,11 @@ void TFakeFtpServer::Session()
       Record(Line);
     return;
   }
-  for (const std::string& Greeting : FScript.Greeting)
-    SendReply(Greeting);
+  for (std::size_t I = 0; I < FScript.Greeting.size(); ++I) {
+    if (I > 0 && FScript.GreetingLineInterval.count() > 0)
+      Pause(FScript.GreetingLineInterval);
+    SendReply(FScript.Greeting[I]);
+  }
   if (StartsWith(FScript.Greeting.back(), "421"))
     return;
   bool LoggedIn = !FScript.Login;
@@ -320,8 +328,16 @@ void TFakeFtpServer::Transfer(const std::string& Name)
     FStored.clear();
     FStoredSize = 0;
   }
+  // A device connects from its own address, the one the client reached it on;
+  // a client rightly refuses a data connection from any other.
   asio::error_code Ignored;
-  if (Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
+  asio::error_code BindError;
+  const tcp::endpoint Own(FControl.local_endpoint(BindError).address(), 0);
+  if (!BindError)
+    FData.open(tcp::v4(), BindError);
+  if (!BindError)
+    FData.bind(Own, BindError);
+  if (BindError || Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
     FData.close(Ignored);
     Report(Name, 0, false);  // also when the client reset it before the connect was seen through
     SendReply("425 Cannot open data connection");

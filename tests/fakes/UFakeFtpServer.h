@@ -39,6 +39,8 @@ struct TFakeFtpScript {
   // Reply lines sent on connect; none: the server never greets and waits for
   // the client to go.
   std::vector<std::string> Greeting{"220 Test server ready"};
+  // The pause before each greeting line after the first: a server that drips.
+  std::chrono::milliseconds GreetingLineInterval{0};
   // Reply by command verb ("USER", "STOR"...) instead of the usual one; lines
   // joined by "\r\n". A reply beginning with "421" also closes the connection.
   std::map<std::string, std::string> Replies;

@@ -4,9 +4,11 @@
 #include "tests/fakes/UFakeFtpServer.h"
 #include "upload/UFtpClient.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -208,7 +210,7 @@ TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
 INSTANTIATE_TEST_SUITE_P(Upload, TFtpClientScenario, testing::ValuesIn(Scenarios()),
                          [](const auto& Info) { return Info.param.Name; });
 
-TEST(TFtpClient, AnAddressWithTwoDotsInARowFailsAtConnect)
+TEST(TFtpClient, AnAddressWithTwoDotsInARowIsRefusedBeforeAnythingIsSent)
 {
   TFtpClient Client;
   Client.SetHost("192.168..5");
@@ -218,10 +220,35 @@ TEST(TFtpClient, AnAddressWithTwoDotsInARowFailsAtConnect)
     Client.Connect();
     FAIL() << "connected";
   } catch (const EFtpError& E) {
-    const std::string Text = E.what();
-    EXPECT_EQ(Text.rfind("Cannot find the device \"192.168..5\": ", 0), 0u) << Text;
+    EXPECT_STREQ(E.what(),
+                 "\"192.168..5\" is not a device address: a box is empty; each box takes a number from 0 to 255.");
   }
   EXPECT_FALSE(Client.Connected());
+}
+
+// Two devices side by side on loopback. A box holding "010" means device 10:
+// the system's look-up would read it as octal and reach device 8.
+TEST(TFtpClient, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
+{
+  TFakeFtpServer Ten({}, 0, asio::ip::make_address_v4("127.0.0.10"));
+  TFakeFtpServer Eight({}, Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  TFtpClient Client;
+  Configure(Client, Ten.Port());
+  Client.SetHost("127.0.0.010");
+  Client.Connect();
+  Client.Store(Stream, "zarno.bin");
+  Client.Disconnect();
+  ASSERT_TRUE(Ten.WaitForSessions(1, 60s));
+  EXPECT_EQ(Ten.Stored(), Pattern(1000));
+  EXPECT_TRUE(Eight.Log().empty());
+
+  // Read as octal, "0300" would be device 192; as decimal it is no octet.
+  Client.SetHost("127.0.0.0300");
+  EXPECT_THROW(Client.Connect(), EFtpError);
+  EXPECT_FALSE(Ten.WaitForSessions(2, 0ms)) << "nothing more reached the device";
+  EXPECT_TRUE(Eight.Log().empty());
 }
 
 TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
@@ -239,6 +266,114 @@ TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
   } catch (const EFtpError& E) {
     EXPECT_STREQ(E.what(), ("Cannot connect to 127.0.0.1 port " + std::to_string(Port) + ": Connection refused").c_str());
   }
+}
+
+// The server's replies are quoted with the password masked; the client's own
+// words and numbers never are, even where they hold the password's digits.
+struct TMaskCase {
+  const char* Name;
+  const char* Password;
+  std::function<void(TFakeFtpScript&, TFtpClient&)> Setup;
+  std::string Error;
+};
+
+class TFtpClientMasking : public testing::TestWithParam<TMaskCase> {};
+
+TEST_P(TFtpClientMasking, OnlyTheServersWordsAreMasked)
+{
+  TFakeFtpScript Script;
+  TFtpClient Client;
+  GetParam().Setup(Script, Client);
+  TFakeFtpServer Server(Script);
+  const auto ReadTimeout = Client.ReadTimeout();
+  const auto ReplyTimeout = Client.ReplyTimeout();
+  const auto DataConnectTimeout = Client.DataConnectTimeout();
+  Configure(Client, Server.Port(), ReadTimeout);
+  Client.SetReplyTimeout(ReplyTimeout);
+  Client.SetDataConnectTimeout(DataConnectTimeout);
+  Client.SetPassword(GetParam().Password);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  std::string Error;
+  try {
+    Client.Connect();
+    Client.Store(Stream, "zarno.bin");
+  } catch (const EFtpError& E) {
+    Error = E.what();
+  }
+  Client.Disconnect();
+  EXPECT_EQ(Error, GetParam().Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, TFtpClientMasking,
+    testing::Values(
+        TMaskCase{"NoGreetingWithin200ms", "200",
+                  [](TFakeFtpScript& S, TFtpClient& C) {
+                    S.Greeting.clear();
+                    C.SetReadTimeout(200ms);
+                  },
+                  "No reply from the FTP server within 200 ms"},
+        TMaskCase{"DataConnectTimeOutAndTheServersEcho", "100",
+                  [](TFakeFtpScript& S, TFtpClient& C) {
+                    S.OpenDataConnection = false;
+                    S.FinalReply = "425 No data connection within 100 ms";
+                    C.SetDataConnectTimeout(100ms);
+                  },
+                  "The FTP server did not open the data connection within 100 ms: "
+                  "425 No data connection within **** ms"},
+        TMaskCase{"ADrippedReplyTimedOutAt180ms", "180",
+                  [](TFakeFtpScript& S, TFtpClient& C) {
+                    S.Greeting = std::vector<std::string>(1000, "220-180 lines to come");
+                    S.GreetingLineInterval = 20ms;
+                    C.SetReplyTimeout(180ms);
+                  },
+                  "The FTP server did not complete its reply within 180 ms"},
+        // The mask holds what it replaces: the search goes on behind it.
+        TMaskCase{"PasswordOfStars", "****",
+                  [](TFakeFtpScript& S, TFtpClient&) { S.Replies["PASS"] = "530 Not ****, not *****"; },
+                  "The FTP server refused the password: 530 Not ****, not *****"},
+        TMaskCase{"EchoAtTheEndOfALongLine", "8000",
+                  [](TFakeFtpScript& S, TFtpClient&) {
+                    S.Replies["PASS"] = "530 " + std::string(114, '.') + "8000";
+                  },
+                  // Masked before the line is cut to fit: no digit shows.
+                  "The FTP server refused the password: 530 " + std::string(114, '.') + "**"},
+        TMaskCase{"EchoInAnInvalidReply", "8000",
+                  [](TFakeFtpScript& S, TFtpClient&) { S.Replies["PASS"] = "Password 8000?"; },
+                  "The FTP server sent an invalid reply: Password ****?"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A reply takes its read time-out to begin and its reply time-out to end;
+// a server that drips its lines, each within the read time-out, is cut off.
+TEST(TFtpClient, AReplyDrippedLineByLineIsCutOffAtItsDeadline)
+{
+  TFakeFtpScript Script;
+  Script.Greeting = std::vector<std::string>(1000, "220-Still greeting");
+  Script.Greeting.push_back("220 Ready");
+  Script.GreetingLineInterval = 20ms;
+  TFakeFtpServer Server(Script);
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 60s);
+  Client.SetReplyTimeout(300ms);
+  EXPECT_THAT([&] { Client.Connect(); },
+              testing::ThrowsMessage<EFtpError>("The FTP server did not complete its reply within 300 ms"));
+  EXPECT_FALSE(Client.Connected());
+  EXPECT_TRUE(Server.WaitForSessions(1, 60s)) << "the connection is closed";
+}
+
+// Lines of a multi-line reply are not kept; a reply that goes on past the
+// cap fails the connection instead of growing without end.
+TEST(TFtpClient, AReplyLongerThanTheCapFailsTheConnection)
+{
+  TFakeFtpScript Script;
+  Script.Greeting = std::vector<std::string>(4000, "220-" + std::string(40, 'x'));
+  TFakeFtpServer Server(Script);
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 60s);
+  EXPECT_THAT([&] { Client.Connect(); },
+              testing::ThrowsMessage<EFtpError>("The FTP server sent a reply longer than 64 KiB"));
+  EXPECT_TRUE(Server.WaitForSessions(1, 60s)) << "the connection is closed";
 }
 
 // Abort comes from another thread while the client waits in Connect (no

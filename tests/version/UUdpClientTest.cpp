@@ -25,39 +25,6 @@ constexpr std::array<std::uint8_t, 1> Handshake{TFakeDevice::HandshakeByte};
 // as soon as the datagram is there.
 constexpr auto AnswerTimeout = 2s;
 
-struct TDottedCase {
-  const char* Text;
-  std::optional<std::string> Address;  // empty: a host name
-};
-
-void PrintTo(const TDottedCase& C, std::ostream* Os) { *Os << '"' << C.Text << '"'; }
-
-class DottedIPv4 : public ::testing::TestWithParam<TDottedCase> {};
-
-TEST_P(DottedIPv4, IsUsedAsItIsOnlyWhenItHasFourDecimalPartsUpTo255)
-{
-  const auto Address = ParseDottedIPv4(GetParam().Text);
-  ASSERT_EQ(Address.has_value(), GetParam().Address.has_value());
-  if (Address)
-    EXPECT_EQ(Address->to_string(), *GetParam().Address);
-}
-
-INSTANTIATE_TEST_SUITE_P(Texts, DottedIPv4,
-                         ::testing::Values(TDottedCase{"192.168.1.20", "192.168.1.20"},
-                                           TDottedCase{"0.0.0.0", "0.0.0.0"},
-                                           TDottedCase{"255.255.255.255", "255.255.255.255"},
-                                           TDottedCase{"010.001.000.9", "10.1.0.9"},  // decimal, not octal
-                                           TDottedCase{"192.168..20", std::nullopt},  // an empty octet box
-                                           TDottedCase{"...", std::nullopt},
-                                           TDottedCase{"256.1.1.1", std::nullopt},
-                                           TDottedCase{"1.2.3", std::nullopt},
-                                           TDottedCase{"1.2.3.4.5", std::nullopt},
-                                           TDottedCase{"1.2.3.4.", std::nullopt},
-                                           TDottedCase{" 1.2.3.4", std::nullopt},
-                                           TDottedCase{"0x7f.0.0.1", std::nullopt},
-                                           TDottedCase{"+1.2.3.4", std::nullopt},
-                                           TDottedCase{"device.local", std::nullopt}));
-
 class UdpClientTest : public ::testing::Test {
 protected:
   void OpenToDevice()

@@ -176,19 +176,20 @@ TEST_F(VersionButtonTest, OversizedDatagramRaisesWithoutOnClickAndTheNextClickSt
 // A second click while the first query waits: the inner query and its
 // display run to the end first; it closes the shared client, so the outer
 // query's next receive gets nothing and its retry finds the client closed.
+// The outer query has failed, and its display shows no versions, whatever
+// the inner one found.
 struct TNestedCase {
   const char* Name;
   std::size_t NestAfterRequests;  // the second click comes in the first wait after this many requests
   std::size_t Handshakes;
   std::size_t Requests;
-  const char* OuterCop;  // what the outer click's display sees
 };
 
 void PrintTo(const TNestedCase& C, std::ostream* Os) { *Os << C.Name; }
 
 class VersionButtonNestedClick : public VersionButtonFixture, public ::testing::TestWithParam<TNestedCase> {};
 
-TEST_P(VersionButtonNestedClick, InnerQueryRunsFirstAndOuterSeesWhatItLeft)
+TEST_P(VersionButtonNestedClick, InnerQueryRunsFirstAndTheFailedOuterOneShowsNoVersions)
 {
   AnswerEveryQuery(MainReply(3, 1, 2, 10));
   bool Nested = false;
@@ -205,16 +206,14 @@ TEST_P(VersionButtonNestedClick, InnerQueryRunsFirstAndOuterSeesWhatItLeft)
   EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), GetParam().Requests);
   ASSERT_EQ(Clicks.size(), 2u);
   EXPECT_EQ(Clicks[0].Cop, "3") << "inner";
-  EXPECT_EQ(Clicks[1].Cop, GetParam().OuterCop) << "outer";
+  EXPECT_EQ(Clicks[1].Cop, "0") << "outer";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, VersionButtonNestedClick,
     ::testing::Values(
-        // Outer fails before any parse: the inner query's versions stay.
-        TNestedCase{"DuringHandshakeWait", 0, 2, 1, "3"},
-        // Outer parses its untouched, zero-filled buffer: no versions.
-        TNestedCase{"DuringRequestWait", 1, 2, 2, "0"}),
+        TNestedCase{"DuringHandshakeWait", 0, 2, 1},
+        TNestedCase{"DuringRequestWait", 1, 2, 2}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TVersionCase {

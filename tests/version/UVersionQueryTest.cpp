@@ -1,5 +1,6 @@
 // The version query's exchange against the fake device on loopback, with a
 // fake tick that the message pump advances, so no protocol wait costs time.
+#include "app/UDeviceAddress.h"
 #include "tests/fakes/UFakeDevice.h"
 #include "version/UVersionQuery.h"
 
@@ -120,14 +121,22 @@ INSTANTIATE_TEST_SUITE_P(
                   1, 0, {0, 0, 0}, 0, 100 + 5, {}},
         TScenario{"SkipOneByteFailsTheChecks", {TFakeAnswer::Code(0xA3)}, {}, 2, 0, {0, 0, 0}, 0,
                   100 + 5 + 30 + 100, {}},
-        TScenario{"RefusedReplyStillSetsVersions", {Proceed()},
+        // A query that fails sets no versions, whatever frames it read on
+        // the way: the device refused them or they were stale.
+        TScenario{"RefusedReplySetsNoVersions", {Proceed()},
                   {Raw({0x00, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6})},
-                  2, 1, {1, 2, 10}, 3, 100 + 50 + 30 + 100, {}},
-        // Nothing answers the request: the versions are read from what the
-        // proceed datagram left in the buffer.
-        TScenario{"UnansweredRequestParsesHandshakeBytes",
+                  2, 1, {0, 0, 0}, 0, 100 + 50 + 30 + 100, {}},
+        // Nothing answers the request: the proceed datagram left in the
+        // buffer is not the device's answer.
+        TScenario{"UnansweredRequestSetsNoVersions",
                   {Raw({0x00, 0xC9, 0x0F, 0x05, 0xA6, 0x04, 0x01, 0x01, 0x01, 0xA1})}, {},
-                  2, 1, {1, 1, 1}, 4, 100 + 50 + 30 + 100, {}},
+                  2, 1, {0, 0, 0}, 0, 100 + 50 + 30 + 100, {}},
+        // The retry succeeds through the skip code: the versions of the frame
+        // the first attempt refused are not kept.
+        TScenario{"SkipAfterARefusedReplySetsNoVersions",
+                  {Proceed(), Raw({0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA3})},
+                  {Raw({0x00, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6})},
+                  2, 1, {0, 0, 0}, 0, 100 + 50 + 30 + 100 + 5, {}},
         TScenario{"WrongLengthByteIsSuccessWithoutCopy", {Proceed()},
                   {Raw({0xA1, 0xC9, 0x0F, 0x07, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6})},
                   1, 1, {0, 0, 0}, 0, 155, {}},
@@ -136,10 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
                   1, 1, {1, 2, 10}, 3, 155, {}},
         TScenario{"WrongMarkerByteFailsAfterTheCheckWait", {Proceed()},
                   {Raw({0xA1, 0xC9, 0x0F, 0x05, 0x00, 0x03, 0x01, 0x02, 0x0A, 0xA6})},
-                  2, 1, {1, 2, 10}, 3, 100 + 50 + 5 + 30 + 100, {}},
+                  2, 1, {0, 0, 0}, 0, 100 + 50 + 5 + 30 + 100, {}},
         TScenario{"WrongEchoFails", {Proceed()},
                   {Raw({0xA1, 0x0F, 0xC9, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6})},
-                  2, 1, {1, 2, 10}, 3, 100 + 50 + 5 + 30 + 100, {}},
+                  2, 1, {0, 0, 0}, 0, 100 + 50 + 5 + 30 + 100, {}},
         TScenario{"AnswerFromAnotherPortIgnored", {Proceed().FromAnotherPort(), Proceed()}, {Raw(FullReply)},
                   2, 1, {1, 2, 10}, 3, 100 + 30 + 100 + 50 + 5, FullReply}),
     [](const ::testing::TestParamInfo<TScenario>& Info) { return std::string(Info.param.Name); });
@@ -168,6 +177,36 @@ TEST_F(VersionQueryTest, DatagramLongerThanTheBufferRaises)
     EXPECT_STREQ(Error.what(), "Message too long");
   }
   EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), 0u);
+}
+
+// Two devices side by side on loopback. A box holding "010" means device 10:
+// the system's look-up would read it as octal and reach device 8.
+TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
+{
+  TFakeDevice Ten(0, asio::ip::make_address_v4("127.0.0.10"));
+  TFakeDevice Eight(Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
+  for (TFakeDevice* Device : {&Ten, &Eight}) {
+    Device->ScriptHandshakes({}, Proceed());
+    Device->ScriptRequests({}, Raw(FullReply));
+  }
+  TVersionQuery Query;
+  std::uint32_t Tick = 0;
+  Query.SetTickSource([&] { return Tick; });
+  Query.SetMessagePump([&] {
+    Ten.Settle();
+    Eight.Settle();
+    Tick += 5;
+  });
+
+  Query.Run("127.0.0.010", Ten.Port());
+  EXPECT_EQ(Query.Cop(), 3);
+  EXPECT_EQ(Ten.Count(TFakeDatagramKind::Request), 1u);
+  EXPECT_TRUE(Eight.Received().empty());
+
+  // Read as octal, "0300" would be device 192; as decimal it is no octet.
+  EXPECT_THROW(Query.Run("127.0.0.0300", Ten.Port()), EDeviceAddressError);
+  EXPECT_EQ(Ten.Received().size(), 2u) << "nothing more reached the device";
+  EXPECT_TRUE(Eight.Received().empty());
 }
 
 }  // namespace

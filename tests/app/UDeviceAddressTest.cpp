@@ -1,0 +1,78 @@
+// The one reading of a device address text, as the version query and the
+// upload both use it.
+#include "app/UDeviceAddress.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct TAddressCase {
+  const char* Text;
+  std::optional<std::string> Address;  // dotted decimal; empty: a host name or refused
+  const char* Error;                   // the refusal's text; nullptr: not refused
+};
+
+void PrintTo(const TAddressCase& C, std::ostream* Os) { *Os << '"' << C.Text << '"'; }
+
+std::string Dotted(const TIPv4Octets& Octets)
+{
+  return std::to_string(Octets[0]) + '.' + std::to_string(Octets[1]) + '.' + std::to_string(Octets[2]) + '.' +
+         std::to_string(Octets[3]);
+}
+
+class DeviceAddress : public ::testing::TestWithParam<TAddressCase> {};
+
+TEST_P(DeviceAddress, DigitsAndDotsAreFourDecimalNumbersOrRefusedOtherTextIsAHostName)
+{
+  const TAddressCase& C = GetParam();
+  try {
+    const std::optional<TIPv4Octets> Octets = ParseDeviceAddress(C.Text);
+    EXPECT_EQ(C.Error, nullptr) << "not refused";
+    EXPECT_EQ(Octets ? std::optional(Dotted(*Octets)) : std::nullopt, C.Address);
+  } catch (const EDeviceAddressError& E) {
+    ASSERT_NE(C.Error, nullptr) << E.what();
+    EXPECT_STREQ(E.what(), C.Error);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DeviceAddress,
+    ::testing::Values(
+        TAddressCase{"192.168.1.20", "192.168.1.20", nullptr},
+        TAddressCase{"0.0.0.0", "0.0.0.0", nullptr},
+        TAddressCase{"255.255.255.255", "255.255.255.255", nullptr},
+        // Leading zeros are decimal, never octal: "010" is 10, not 8.
+        TAddressCase{"010.001.000.9", "10.1.0.9", nullptr},
+        TAddressCase{"127.0.0.010", "127.0.0.10", nullptr},
+        TAddressCase{"0000000000000000000001.2.3.4", "1.2.3.4", nullptr},
+        TAddressCase{"127.0.0.256", std::nullopt,
+                     "\"127.0.0.256\" is not a device address: each box takes a number from 0 to 255."},
+        // Octal would read 0300 as 192.
+        TAddressCase{"127.0.0.0300", std::nullopt,
+                     "\"127.0.0.0300\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"99999999999999999999.1.1.1", std::nullopt,
+                     "\"99999999999999999999.1.1.1\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"192.168..20", std::nullopt,
+                     "\"192.168..20\" is not a device address: a box is empty; each box takes a number from 0 to 255."},
+        TAddressCase{"...", std::nullopt,
+                     "\"...\" is not a device address: a box is empty; each box takes a number from 0 to 255."},
+        TAddressCase{"1.2.3.4.", std::nullopt,
+                     "\"1.2.3.4.\" is not a device address: a box is empty; each box takes a number from 0 to 255."},
+        TAddressCase{"1.2.3", std::nullopt,
+                     "\"1.2.3\" is not a device address: it takes four numbers from 0 to 255, joined by dots."},
+        TAddressCase{"1.2.3.4.5", std::nullopt,
+                     "\"1.2.3.4.5\" is not a device address: it takes four numbers from 0 to 255, joined by dots."},
+        TAddressCase{"2130706433", std::nullopt,
+                     "\"2130706433\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"", std::nullopt, "No device address given: it takes four numbers from 0 to 255."},
+        // Anything else is a name for the system's look-up.
+        TAddressCase{"device.local", std::nullopt, nullptr},
+        TAddressCase{" 1.2.3.4", std::nullopt, nullptr},
+        TAddressCase{"0x7f.0.0.1", std::nullopt, nullptr},
+        TAddressCase{"+1.2.3.4", std::nullopt, nullptr}));
+
+}  // namespace
