@@ -1,23 +1,59 @@
 #include "app/UDigitsOnly.h"
 
+#include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+namespace {
+
+bool IsDigit(QChar Ch) { return Ch >= u'0' && Ch <= u'9'; }
+
+// A key types its text into a line edit unless it is a control character
+// (editing and navigation keys) or Ctrl is held without Alt (shortcuts such
+// as Ctrl+V). Alt, AltGr (Ctrl+Alt) and Meta still type text, and a format
+// character (a joiner, a direction mark) is typed with Ctrl too.
+bool TypesNonDigit(const QKeyEvent& Key)
+{
+  const bool Shortcut =
+      (Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == Qt::ControlModifier;
+  for (const QChar Ch : Key.text()) {
+    if (Ch.category() == QChar::Other_Format)
+      return true;
+    if (!Shortcut && !IsDigit(Ch) && Ch.category() != QChar::Other_Control)
+      return true;
+  }
+  return false;
+}
+
+QString DigitsOf(const QString& Text)
+{
+  QString Digits;
+  for (const QChar Ch : Text)
+    if (IsDigit(Ch))
+      Digits += Ch;
+  return Digits;
+}
+
+}  // namespace
 
 void TDigitsOnlyFilter::Apply(QLineEdit* Edit) { Edit->installEventFilter(new TDigitsOnlyFilter(Edit)); }
 
 bool TDigitsOnlyFilter::eventFilter(QObject* Watched, QEvent* Event)
 {
-  if (Event->type() == QEvent::KeyPress) {
-    const auto* Key = static_cast<QKeyEvent*>(Event);
-    // Keys that type a character must type a digit; editing and navigation
-    // keys and shortcuts (no text, or a control character) pass.
-    const QString Text = Key->text();
-    const bool Types = !Text.isEmpty() && Text.front().isPrint();
-    const bool Shortcut = Key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (Types && !Shortcut) {
-      for (QChar Ch : Text)
-        if (Ch < u'0' || Ch > u'9')
-          return true;
+  if (Event->type() == QEvent::KeyPress)
+    return TypesNonDigit(*static_cast<QKeyEvent*>(Event)) || QObject::eventFilter(Watched, Event);
+
+  if (Event->type() == QEvent::InputMethod) {
+    const auto* Input = static_cast<QInputMethodEvent*>(Event);
+    const QString Digits = DigitsOf(Input->commitString());
+    // A composition shows its characters in the box before they are
+    // committed: only the digits of what is committed reach it.
+    if (Digits != Input->commitString() || !Input->preeditString().isEmpty()) {
+      QInputMethodEvent Filtered;
+      Filtered.setCommitString(Digits, Input->replacementStart(), Input->replacementLength());
+      QCoreApplication::sendEvent(Watched, &Filtered);
+      return true;
     }
   }
   return QObject::eventFilter(Watched, Event);

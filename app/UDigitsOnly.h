@@ -1,5 +1,6 @@
-// The numbers-only edit style: a box takes only digit keys as typed input.
-// Pasting is not filtered, as with the system's own style.
+// The numbers-only edit style: a box takes only digits as typed input, from
+// the keyboard with any modifier and from an input method (dead keys,
+// compose). Pasting is not filtered, as with the system's own style.
 #pragma once
 
 #include <QObject>

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <new>
 
@@ -14,9 +15,16 @@ TErrorBoxPresenter& Presenter()
   return Instance;
 }
 
+QPointer<QWidget>& Owner()
+{
+  static QPointer<QWidget> Instance;
+  return Instance;
+}
+
 void ShowModalBox(const QString& Title, const QString& Text)
 {
-  QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, QApplication::activeWindow());
+  QWidget* Parent = Owner() ? Owner().data() : QApplication::activeWindow();
+  QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, Parent);
   Box.setTextFormat(Qt::PlainText);
   Box.exec();
 }
@@ -49,6 +57,8 @@ void ShowErrorBox(const QString& Message)
   else
     ShowModalBox(ApplicationTitle(), Text);
 }
+
+void SetErrorBoxOwner(QWidget* NewOwner) { Owner() = NewOwner; }
 
 void SetErrorBoxPresenter(TErrorBoxPresenter NewPresenter) { Presenter() = std::move(NewPresenter); }
 

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 #include <stdexcept>
 
@@ -27,8 +29,13 @@ QString ApplicationTitleFromPath(const QString& ProgramPath);
 QString ApplicationTitle();
 
 // Shows Message in the modal error box (error icon, one OK button, the
-// application title as caption) over the active window.
+// application title as caption) over the owner window.
 void ShowErrorBox(const QString& Message);
+
+// The window the error box belongs to: the main window, so that the box opens
+// over it even while another program has the focus. Until one is set (or
+// after it is gone) the box takes the active window, if any.
+void SetErrorBoxOwner(QWidget* Owner);
 
 // Tests replace the modal box by a recorder; an empty function restores it.
 using TErrorBoxPresenter = std::function<void(const QString& Title, const QString& Text)>;

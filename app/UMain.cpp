@@ -23,6 +23,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -48,6 +49,7 @@ TFormMain::TFormMain(TFormMainSeams NewSeams) : Seams(std::move(NewSeams))
 {
   setWindowTitle(QStringLiteral("Zarno FW Updater v2.00"));
   setObjectName(QStringLiteral("FormMain"));
+  SetErrorBoxOwner(this);
   CreateControls();
   ConnectHandlers();
   FormCreate(this);
@@ -98,6 +100,7 @@ void TFormMain::FormCreate(QObject*)
   FTPClient->SetTransferType(TFtpTransferType::Image);
   FTPClient->SetTransferTimeout(Seams.FtpTransferTimeout);
   FTPClient->SetReadTimeout(Seams.FtpReadTimeout);
+  FTPClient->SetReplyTimeout(Seams.FtpReplyTimeout);
   FTPClient->SetDataConnectTimeout(Seams.FtpDataConnectTimeout);
   FTPClient->SetPort(Seams.FtpPort);
 
@@ -201,10 +204,32 @@ void TFormMain::ButtonSendClick(QObject*)
 
   BinFile->SetPosition(0);
   ProgressTimer->start();
+  try {
+    StartWorker();
+  } catch (...) {
+    // No worker will end this upload: the window does it here.
+    ProgressTimer->stop();
+    FTPClient->Disconnect();
+    EnableActionButtons();
+    throw;
+  }
+}
+
+void TFormMain::StartWorker()
+{
   // Releasing the previous worker waits for the last instructions after its
   // final hand-over.
+  TimerThread.reset();
   TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
-  TimerThread->start();
+  if (Seams.StartWorker)
+    Seams.StartWorker(*TimerThread);
+  else
+    TimerThread->start();
+  // A thread that the system could not make is neither running nor finished.
+  if (!TimerThread->isRunning() && !TimerThread->isFinished()) {
+    TimerThread.reset();
+    throw std::runtime_error("The upload could not start: the system has no thread for it.");
+  }
 }
 
 void TFormMain::ProgressTimerTimer(QObject*)

@@ -15,6 +15,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QThread;
 class QPushButton;
 class QTimer;
 class TFtpClient;
@@ -23,16 +24,20 @@ class TTimerThread;
 class TVersionButton;
 
 // What tests put in place of the system: the local-address lookup, the file
-// dialog, and the FTP time-outs.
+// dialog, the FTP time-outs and the start of the upload worker's thread.
 struct TFormMainSeams {
   TLocalAddressLookup LocalAddressLookup = LookupLocalAddress;
   // Returns the chosen package's full path, or empty when cancelled. Empty
   // function: the open-file dialog.
   std::function<QString(QWidget* Owner)> ChooseFile;
   std::chrono::milliseconds FtpReadTimeout{180000};
+  std::chrono::milliseconds FtpReplyTimeout{180000};
   std::chrono::milliseconds FtpDataConnectTimeout{10000};
   std::chrono::milliseconds FtpTransferTimeout{180000};
   std::uint16_t FtpPort = 21;
+  // Starts the worker's thread. Empty function: QThread::start, which leaves
+  // the thread neither running nor finished when the system cannot make it.
+  std::function<void(QThread& Worker)> StartWorker;
 };
 
 class TFormMain : public QWidget, public TUploadWindow {
@@ -96,6 +101,7 @@ private:
   void ConnectHandlers();
   void SetTabOrder();
   QString DeviceAddressText() const;
+  void StartWorker();
 
   // What the upload worker asks of the window.
   QObject* UiContext() override { return this; }

@@ -30,15 +30,42 @@ std::string Quoted(const char* Action, const std::string& FullName, int ErrorCod
 // Largest single read asked of the system; fits every platform's ssize_t.
 constexpr std::int64_t MaxReadCount = 1 << 30;
 
+// What a path that is not a regular file names, for the refusal.
+const char* KindOf(mode_t Mode)
+{
+  if (S_ISDIR(Mode))
+    return "a folder";
+  if (S_ISFIFO(Mode))
+    return "a named pipe";
+  if (S_ISSOCK(Mode))
+    return "a socket";
+  if (S_ISCHR(Mode) || S_ISBLK(Mode))
+    return "a device";
+  return "something other than a file";
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& FileName) : FFullName(FullPath(FileName))
 {
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer. The
+  // flag means nothing for a regular file, the only kind that is read.
   do
-    FHandle = ::open(FFullName.c_str(), O_RDONLY | O_CLOEXEC);
+    FHandle = ::open(FFullName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   while (FHandle < 0 && errno == EINTR);
   if (FHandle < 0)
     throw std::runtime_error(Quoted("Cannot open", FFullName, errno));
+  struct stat Info {};
+  if (::fstat(FHandle, &Info) != 0) {
+    const int Error = errno;
+    ::close(FHandle);
+    throw std::runtime_error(Quoted("Cannot open", FFullName, Error));
+  }
+  if (!S_ISREG(Info.st_mode)) {
+    ::close(FHandle);
+    throw std::runtime_error("Cannot open file \"" + FFullName + "\". It is " + KindOf(Info.st_mode) +
+                             ", not a package file.");
+  }
 }
 
 TFileStream::~TFileStream()

@@ -9,8 +9,10 @@
 
 class TFileStream final : public TStream {
 public:
-  // Opens an existing file for reading. Raises std::runtime_error
-  // "Cannot open file "<full path>". <description>" when it cannot.
+  // Opens an existing regular file for reading, without waiting for anything.
+  // Raises std::runtime_error "Cannot open file "<full path>". <description>"
+  // when it cannot, and "... It is a folder, not a package file." (a named
+  // pipe, a socket, a device) for what is not a regular file.
   explicit TFileStream(const std::string& FileName);
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

@@ -3,6 +3,9 @@
 #include "tests/app/UFormMainProbe.h"
 #include "version/UVersionCheck.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +128,62 @@ TEST(DeviceAddress, BoxesTakeOnlyDigitsAsTypedInput)
   QTest::keyClick(Form.EditZarnoIP2, Qt::Key_Backspace);
   EXPECT_EQ(Form.EditZarnoIP2->text(), QStringLiteral("123"));
   EXPECT_EQ(TFormMainProbe::VersionButton(Form)->Host(), QStringLiteral("..123."));
+}
+
+// Letters typed with Alt, AltGr (Ctrl+Alt) or Meta held, or composed by an
+// input method, are typed text too; only Ctrl alone makes a shortcut.
+TEST(DeviceAddress, NoModifierOrInputMethodTypesANonDigit)
+{
+  struct TKeyCase {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    QString Text;
+  };
+  const TKeyCase Keys[] = {
+      {"Alt", Qt::Key_A, Qt::AltModifier, QStringLiteral("a")},
+      {"AltGr", Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@")},
+      {"AltGr and Shift", Qt::Key_Egrave, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier, QStringLiteral("È")},
+      {"Meta", Qt::Key_X, Qt::MetaModifier, QStringLiteral("x")},
+      {"Shift", Qt::Key_A, Qt::ShiftModifier, QStringLiteral("A")},
+      {"keypad point", Qt::Key_Period, Qt::KeypadModifier, QStringLiteral(".")},
+      {"joiner with Ctrl", Qt::Key_unknown, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x200C))},
+      {"letter outside the basic plane", Qt::Key_unknown, Qt::NoModifier, QString::fromUcs4(U"\U0001D400")},
+  };
+  TFormMainSeams Seams;
+  Seams.LocalAddressLookup = [] { return std::string(); };
+  TFormMain Form(Seams);
+  QLineEdit* Box = Form.EditZarnoIP1;
+  for (const TKeyCase& Case : Keys) {
+    SCOPED_TRACE(Case.Name);
+    Box->setText(QStringLiteral("1"));
+    QKeyEvent Press(QEvent::KeyPress, Case.Key, Case.Modifiers, Case.Text);
+    QApplication::sendEvent(Box, &Press);
+    EXPECT_EQ(Box->text(), QStringLiteral("1"));
+  }
+
+  // Digits still come in with a modifier that types; Ctrl+A is a shortcut.
+  Box->setText(QStringLiteral("1"));
+  QKeyEvent AltDigit(QEvent::KeyPress, Qt::Key_2, Qt::AltModifier, QStringLiteral("2"));
+  QApplication::sendEvent(Box, &AltDigit);
+  EXPECT_EQ(Box->text(), QStringLiteral("12"));
+  QTest::keyClick(Box, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Box->selectedText(), QStringLiteral("12"));
+
+  // An input method: a dead key composing "é", then a commit of "3é4".
+  Box->setText(QStringLiteral("1"));
+  QInputMethodEvent Composing(QStringLiteral("´"), {});
+  QApplication::sendEvent(Box, &Composing);
+  QInputMethodEvent Commit;
+  Commit.setCommitString(QStringLiteral("3é4"));
+  QApplication::sendEvent(Box, &Commit);
+  EXPECT_EQ(Box->text(), QStringLiteral("134"));
+  EXPECT_EQ(TFormMainProbe::VersionButton(Form)->Host(), QStringLiteral(".134.."));
+
+  // Pasting is not filtered, as with the system's numbers-only style.
+  Box->clear();
+  Box->insert(QStringLiteral("1a"));
+  EXPECT_EQ(Box->text(), QStringLiteral("1a"));
 }
 
 }  // namespace

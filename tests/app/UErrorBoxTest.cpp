@@ -3,6 +3,11 @@
 
 #include "tests/support/UQtPrinters.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -70,6 +75,26 @@ TEST(RunHandler, DropsASilentAbortWithoutABox)
   TErrorBoxRecorder Box;
   RunHandler([] { throw EAbort(); });
   EXPECT_TRUE(Box.Texts.isEmpty());
+}
+
+// The box belongs to the main window even when no window of the program is
+// active (the user is in another program): it opens over it, not behind.
+TEST(ErrorBox, IsOwnedByTheMainWindowWhenNoWindowIsActive)
+{
+  QWidget MainWindow;
+  SetErrorBoxOwner(&MainWindow);
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QWidget* Parent = nullptr;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* Window : QApplication::topLevelWidgets())
+      if (auto* Box = qobject_cast<QMessageBox*>(Window); Box && Box->isVisible()) {
+        Parent = Box->parentWidget();
+        Box->accept();
+      }
+  });
+  ShowErrorBox(QStringLiteral("Host not found"));
+  EXPECT_EQ(Parent, &MainWindow);
+  SetErrorBoxOwner(nullptr);
 }
 
 TEST(RunHandler, ReportsMemoryExhaustion)

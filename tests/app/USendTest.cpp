@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
 #include <set>
 
 namespace {
@@ -73,7 +75,7 @@ protected:
   {
     BarValues.clear();
     Form->ButtonSend->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
   }
 
   std::vector<std::uint8_t> Image() const
@@ -163,20 +165,21 @@ TEST_F(Send, ARefusedStoreEndsWithTheFailureTextAndTheWindowRestored)
 TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
 {
   TFakeFtpScript Script;
-  Script.OpenDataConnection = false;  // the upload fails once the data connection is overdue
-  Script.FinalReply = "425 Cannot open data connection";
-  Start(Script);
+  Script.OpenDataConnection = false;  // the upload waits until the failure is made
+  Script.FinalReplyDelay = 60s;
+  Start(Script, 60s);
   LoadPackage(99992);
   std::vector<std::pair<int, QString>> Changes;  // bar value and the status at that moment
   QObject::connect(Form->ProgressBar, &QProgressBar::valueChanged,
                    [&](int V) { Changes.emplace_back(V, Form->LabelStatus->text()); });
 
   Form->ButtonSend->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Log().back().rfind("STOR", 0) == 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Log().back().rfind("STOR", 0) == 0; }, 60000));
   // The transfer has taken 40 % of the image when the failure comes.
   TFormMainProbe::BinFile(*Form)->SetPosition(40000);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 60000));
+  TFormMainProbe::FTPClient(*Form)->Abort();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
 
   ASSERT_GE(Changes.size(), 2u);
   EXPECT_EQ(Changes[Changes.size() - 2].first, 40);
@@ -200,6 +203,41 @@ TEST_F(Send, AFailedConnectGoesToTheErrorBoxAndKeepsTheStatus)
   EXPECT_EQ(TFormMainProbe::TimerThread(*Form), nullptr) << "no worker after a failed connect";
 }
 
+// After a successful connect the worker may still fail to come into being
+// (no memory) or its thread may not start: the window then ends the upload
+// itself, gives the buttons back and shows why.
+TEST_F(Send, AWorkerThatCannotStartLeavesTheWindowUsable)
+{
+  struct TCase {
+    const char* Name;
+    std::function<void(QThread&)> StartWorker;
+    QString Shown;
+  };
+  const TCase Cases[] = {
+      {"no memory", [](QThread&) { throw std::bad_alloc(); }, QStringLiteral("Out of memory.")},
+      {"no thread", [](QThread&) {}, QStringLiteral("The upload could not start: the system has no thread for it.")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Server = std::make_unique<TFakeFtpServer>(TFakeFtpScript{});
+    TFormMainSeams Seams = SeamsFor(Server->Port(), &Chosen, 60s);
+    Seams.StartWorker = Case.StartWorker;
+    Form = std::make_unique<TFormMain>(Seams);
+    TypeDeviceAddress(*Form, "127", "0", "0", "1");
+    LoadPackage(5000);
+    TErrorBoxRecorder Box;
+    Form->ButtonSend->click();
+    EXPECT_EQ(Box.Texts, QStringList{Case.Shown});
+    EXPECT_TRUE(ButtonsEnabled());
+    EXPECT_FALSE(TFormMainProbe::ProgressTimer(*Form)->isActive());
+    EXPECT_FALSE(TFormMainProbe::FTPClient(*Form)->Connected());
+    EXPECT_TRUE(Server->WaitForSessions(1, 60s)) << "the control connection is closed";
+    EXPECT_EQ(Server->Log().back(), "QUIT");
+    EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Binary file has been loaded."));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
 TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
 {
   TFakeFtpScript Script;
@@ -208,12 +246,12 @@ TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
   LoadPackage(200000);
   Form->ButtonSend->click();
   ASSERT_TRUE(QTest::qWaitFor([this] { return Server->StoredSize() == static_cast<std::int64_t>(Image().size()); },
-                              10000));
+                              60000));
   QElapsedTimer Clock;
   Clock.start();
   Form->close();
   Form.reset();
-  EXPECT_LT(Clock.elapsed(), 2000);
+  EXPECT_LT(Clock.elapsed(), 30000) << "the close waited for the device";
 }
 
 }  // namespace

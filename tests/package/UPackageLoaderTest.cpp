@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -285,16 +286,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, PackageStreamFaultTest, testing::ValuesIn(Strea
 
 // A real read error of the system: a folder opens for reading, but reading
 // it fails with EISDIR.
-TEST(PackageLoad, SystemReadErrorNamesTheFile)
+// Only a regular file is read. A named pipe would otherwise block the load
+// until some writer came; a folder or a device is refused as plainly.
+TEST(PackageLoad, WhatIsNotARegularFileIsRefusedAtOnce)
 {
   TTempFolder Folder;
-  const std::string Path = Folder.File("folder.fwu");
-  fs::create_directory(Path);
-  if (TFileStream(Path).Size() < 36)
-    GTEST_SKIP() << "this file system gives folders no size";
-  TMemoryStream BinFile;
-  EXPECT_THAT([&] { LoadPackage(Path, BinFile, Key, IV); },
-              testing::ThrowsMessage<std::runtime_error>("Cannot read file \"" + Path + "\". Is a directory"));
+  const std::string Pipe = Folder.File("pipe.fwu");
+  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+  const std::string Directory = Folder.File("folder.fwu");
+  fs::create_directory(Directory);
+  const struct {
+    std::string Path;
+    const char* Kind;
+  } Cases[] = {{Pipe, "a named pipe"}, {Directory, "a folder"}, {"/dev/zero", "a device"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path);
+    TMemoryStream BinFile;
+    EXPECT_THAT([&] { LoadPackage(C.Path, BinFile, Key, IV); },
+                testing::ThrowsMessage<std::runtime_error>("Cannot open file \"" + C.Path + "\". It is " + C.Kind +
+                                                           ", not a package file."));
+    EXPECT_EQ(BinFile.Size(), 0);
+  }
 }
 
 }  // namespace
