@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Builds the upload tests with ThreadSanitizer in a build of their own
+# Builds the tests labelled "upload" (the worker, its hand-overs, the FTP
+# client and the window's Send) with ThreadSanitizer in a build of their own
 # (build-tsan under the folder given as $1, else the repository root) and runs
-# them. Any race report fails the run; the only suppressions are for Qt's own
-# uninstrumented libraries (tests/tsan.supp).
+# them. Which tests those are comes from their labels, so a new upload test
+# joins by its label alone. Any race report fails the run; the only
+# suppressions are for Qt's own uninstrumented libraries (tests/tsan.supp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root}/build-tsan"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DZARNO_SANITIZE=thread -DZARNO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target \
-  test_upload_client test_upload_rules test_upload_worker test_upload_real_server test_app_send
+# Each test runs the program of its own name.
+mapfile -t targets < <(cd "$build" && ctest -N -L upload | sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\)$/\1/p')
+if ((${#targets[@]} == 0)); then
+  echo "No tests labelled upload were found in $build."
+  exit 1
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 cd "$build"

@@ -87,10 +87,16 @@ std::int64_t TFakeFtpServer::StoredSize() const
   return FStoredSize;
 }
 
+bool TFakeFtpServer::WaitForConnections(int Count, std::chrono::milliseconds Timeout) const
+{
+  std::unique_lock Lock(FMutex);
+  return FChanged.wait_for(Lock, Timeout, [&] { return FConnections >= Count; });
+}
+
 bool TFakeFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeout) const
 {
   std::unique_lock Lock(FMutex);
-  return FSessionEnded.wait_for(Lock, Timeout, [&] { return FSessions >= Count; });
+  return FChanged.wait_for(Lock, Timeout, [&] { return FSessions >= Count; });
 }
 
 // Runs one asynchronous operation to its end on the server's thread; the
@@ -125,12 +131,23 @@ asio::error_code TFakeFtpServer::Wait(TStart&& Start, std::chrono::milliseconds 
   return TimedOut ? asio::error_code(asio::error::timed_out) : Result;
 }
 
+bool TFakeFtpServer::WaitForCommand(const std::string& Prefix, std::chrono::milliseconds Timeout) const
+{
+  std::unique_lock Lock(FMutex);
+  return FChanged.wait_for(Lock, Timeout, [&] {
+    return std::any_of(FLog.begin(), FLog.end(), [&](const std::string& Line) { return StartsWith(Line, Prefix.c_str()); });
+  });
+}
+
 void TFakeFtpServer::Record(std::string Entry)
 {
   if (!FScript.KeepLog)
     return;
-  std::lock_guard Lock(FMutex);
-  FLog.push_back(std::move(Entry));
+  {
+    std::lock_guard Lock(FMutex);
+    FLog.push_back(std::move(Entry));
+  }
+  FChanged.notify_all();
 }
 
 void TFakeFtpServer::Reset(tcp::socket& Socket)
@@ -146,6 +163,11 @@ void TFakeFtpServer::Serve()
     for (;;) {
       if (Wait([&](auto Handler) { FAcceptor.async_accept(FControl, Handler); }))
         continue;
+      {
+        std::lock_guard Lock(FMutex);
+        ++FConnections;
+      }
+      FChanged.notify_all();
       try {
         Session();
       } catch (const TStopped&) {
@@ -161,7 +183,7 @@ void TFakeFtpServer::Serve()
         std::lock_guard Lock(FMutex);
         ++FSessions;
       }
-      FSessionEnded.notify_all();
+      FChanged.notify_all();
     }
   } catch (const TStopped&) {
   }

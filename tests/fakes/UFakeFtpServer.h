@@ -92,8 +92,12 @@ public:
   // The bytes received on the latest data connection, and how many they were.
   std::vector<std::uint8_t> Stored() const;
   std::int64_t StoredSize() const;
-  // Waits until Count control connections have ended; false on time-out.
+  // Waits until Count control connections have been accepted, or have
+  // ended; false on time-out.
+  bool WaitForConnections(int Count, std::chrono::milliseconds Timeout) const;
   bool WaitForSessions(int Count, std::chrono::milliseconds Timeout) const;
+  // Waits until a command line beginning with Prefix has come (KeepLog on).
+  bool WaitForCommand(const std::string& Prefix, std::chrono::milliseconds Timeout) const;
 
 private:
   struct TStopped {};
@@ -125,10 +129,11 @@ private:
   std::atomic<bool> FStopping{false};
 
   mutable std::mutex FMutex;
-  mutable std::condition_variable FSessionEnded;
+  mutable std::condition_variable FChanged;
   std::vector<std::string> FLog;
   std::vector<std::uint8_t> FStored;
   std::int64_t FStoredSize = 0;
+  int FConnections = 0;
   int FSessions = 0;
 
   std::thread FThread;  // last: starts once everything above exists

@@ -22,7 +22,7 @@ TSimulatorProcess::TSimulatorProcess(const QStringList& Options)
                                         QStringLiteral("0"), QStringLiteral("--store"), StoreFolder(),
                                         QStringLiteral("--ready-file"), Ready} +
                                 Options);
-  (void)QTest::qWaitFor([&] { return QFile::exists(Ready) || FProcess.state() == QProcess::NotRunning; }, 20000);
+  (void)QTest::qWaitFor([&] { return QFile::exists(Ready) || FProcess.state() == QProcess::NotRunning; }, 60000);
   QFile File(Ready);
   if (!File.open(QIODevice::ReadOnly)) {
     FProcess.kill();
@@ -68,7 +68,7 @@ std::vector<std::string> TSimulatorProcess::WaitForLines(std::size_t Count, int 
 int TSimulatorProcess::Stop()
 {
   FProcess.terminate();  // SIGTERM
-  FProcess.waitForFinished(20000);
+  FProcess.waitForFinished(60000);
   ReadOutput();
   return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
 }

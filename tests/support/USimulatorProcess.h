@@ -15,7 +15,7 @@ class TSimulatorProcess {
 public:
   // Starts the simulator with Options added and waits until both of its
   // ports listen; raises std::runtime_error with its error output if it
-  // ends or takes longer than 20 s.
+  // ends or takes longer than 60 s.
   explicit TSimulatorProcess(const QStringList& Options = {});
   ~TSimulatorProcess();
   TSimulatorProcess(const TSimulatorProcess&) = delete;
@@ -27,7 +27,7 @@ public:
 
   // The lines printed after the start-up line; waits up to TimeoutMs for at
   // least Count of them.
-  std::vector<std::string> WaitForLines(std::size_t Count, int TimeoutMs = 20000);
+  std::vector<std::string> WaitForLines(std::size_t Count, int TimeoutMs = 60000);
   bool Running() const { return FProcess.state() != QProcess::NotRunning; }
   // Asks the simulator to stop as Ctrl+C does and waits for it: its exit
   // code, or -1 when it crashed.

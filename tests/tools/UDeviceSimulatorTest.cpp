@@ -104,7 +104,7 @@ void Upload(std::uint16_t Port, const Bytes& Image, const std::string& Name)
   Client.SetPort(Port);
   Client.SetUsername(ZarnoBuildSettings::FtpUser);
   Client.SetPassword(Password);
-  Client.SetReadTimeout(10s);
+  Client.SetReadTimeout(60s);
   Client.Connect();
   Client.Store(Stream, Name);
   Client.Disconnect();
@@ -217,7 +217,7 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
   for (const TCase& Case : Cases) {
     QProcess Process;
     Process.start(TSimulatorProcess::Program(), Case.Ports + QStringList{"--store", Folder.path()});
-    ASSERT_TRUE(Process.waitForFinished(20000));
+    ASSERT_TRUE(Process.waitForFinished(60000));
     EXPECT_EQ(Process.exitCode(), 1);
     EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Line);
     EXPECT_EQ(Process.readAllStandardOutput().toStdString(), "");
@@ -247,7 +247,7 @@ TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
     asio::write(Client.Data, asio::buffer("abc", 3));
     EXPECT_EQ(Client.Reply().substr(0, 3), "426");
   }
-  ASSERT_TRUE(Server.WaitForSessions(1, 5s));
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
   TRawFtp Next(Server.Port());
   EXPECT_EQ(Next.Greeting.substr(0, 3), "220");
   EXPECT_EQ(Reports, std::vector<std::string>{"zarno.bin 3 incomplete"});

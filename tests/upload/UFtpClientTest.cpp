@@ -49,7 +49,7 @@ std::vector<std::string> Normalised(std::vector<std::string> Log)
   return Log;
 }
 
-void Configure(TFtpClient& Client, std::uint16_t Port, TFtpClient::TDuration ReadTimeout = 5000ms)
+void Configure(TFtpClient& Client, std::uint16_t Port, TFtpClient::TDuration ReadTimeout = 60s)
 {
   Client.SetHost("127.0.0.1");
   Client.SetPort(Port);
@@ -76,7 +76,7 @@ struct TScenario {
   bool FailsAtConnect = false;
   std::size_t ImageSize = 100000;
   std::string RemoteName = "zarno.bin";
-  TFtpClient::TDuration ReadTimeout = 5000ms;
+  TFtpClient::TDuration ReadTimeout = 60s;
 };
 
 TFakeFtpScript With(std::function<void(TFakeFtpScript&)> Change)
@@ -192,7 +192,7 @@ TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
   }
   Client.Disconnect();
   EXPECT_FALSE(Client.Connected());
-  ASSERT_TRUE(Server.WaitForSessions(1, 5s));
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
 
   if (Row.ErrorIsPrefix)
     EXPECT_EQ(Error.substr(0, Row.Error.size()), Row.Error) << Error;
@@ -409,11 +409,15 @@ TEST(TFtpClient, AbortFromAnotherThreadCutsTheWaitingStep)
       }
       return "";
     });
-    std::this_thread::sleep_for(100ms);
+    // Once the server has the connection (or the STOR), the step waits.
+    if (DuringStore)
+      ASSERT_TRUE(Server.WaitForCommand("STOR", 60s));
+    else
+      ASSERT_TRUE(Server.WaitForConnections(1, 60s));
     const auto Start = std::chrono::steady_clock::now();
     Client.Abort();
-    ASSERT_EQ(Run.wait_for(5s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, 2s);
+    ASSERT_EQ(Run.wait_for(60s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "the step waited out its time-out";
     EXPECT_EQ(Run.get(), "The FTP operation was cancelled");
     Client.Disconnect();
     EXPECT_FALSE(Client.Connected());

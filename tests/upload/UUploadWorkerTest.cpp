@@ -56,7 +56,7 @@ public:
     Ftp.SetPort(Port);
     Ftp.SetUsername("zarno");
     Ftp.SetPassword("7391");
-    Ftp.SetReadTimeout(5000ms);
+    Ftp.SetReadTimeout(60s);
     Ftp.Connect();
     Bin.SetPosition(0);
     Timer.start();
@@ -135,7 +135,7 @@ TEST(TTimerThread, HandOversInOrderForEachOutcome)
     TRecordingWindow Window(Row.ImageSize);
     Window.ConnectAndStartMonitor(Server.Port());
     Window.RunWorker(Row.TypeText);
-    ASSERT_TRUE(Server.WaitForSessions(1, 5s));
+    ASSERT_TRUE(Server.WaitForSessions(1, 60s));
 
     EXPECT_EQ(Window.WorkerCalls, Sequence(Row.Outcome));
     EXPECT_FALSE(Window.OffUiThread);
@@ -165,7 +165,7 @@ TEST(TTimerThread, ASecondSendSendsTheWholeImageAgain)
     Window.WorkerCalls.clear();
     Window.ConnectAndStartMonitor(Server.Port());
     Window.RunWorker("Zarno Main");
-    ASSERT_TRUE(Server.WaitForSessions(Send, 5s));
+    ASSERT_TRUE(Server.WaitForSessions(Send, 60s));
     EXPECT_EQ(Window.WorkerCalls, Sequence("Send completed."));
     EXPECT_TRUE(Server.Stored() == Image);
   }

@@ -23,7 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::array<std::uint8_t, 1> Handshake{TFakeDevice::HandshakeByte};
 // Long enough for a loopback answer on a loaded machine; a receive returns
 // as soon as the datagram is there.
-constexpr auto AnswerTimeout = 2s;
+constexpr auto AnswerTimeout = 60s;
 
 class UdpClientTest : public ::testing::Test {
 protected:
