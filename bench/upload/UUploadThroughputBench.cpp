@@ -10,7 +10,7 @@
 // Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
 #include "package/UMemoryStream.h"
 #include "tests/fakes/UFakeFtpRealServer.h"
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 
@@ -59,10 +59,10 @@ struct TSetup {
     ImageFile = Folder / "image.bin";
     std::ofstream(ImageFile, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), ImageSize);
     Server = std::make_unique<TFakeFtpRealServer>((Folder / "served").string(), User, Password);
-    TFakeFtpScript Counting;
+    TFtpServerScript Counting;
     Counting.KeepData = false;
     Counting.Replies["PASS"] = "230 Logged in";
-    Fake = std::make_unique<TFakeFtpServer>(Counting);
+    Fake = std::make_unique<TDeviceFtpServer>(Counting);
   }
   ~TSetup()
   {
@@ -78,7 +78,7 @@ struct TSetup {
   fs::path ImageFile;
   TMemoryStream Image;
   std::unique_ptr<TFakeFtpRealServer> Server;
-  std::unique_ptr<TFakeFtpServer> Fake;
+  std::unique_ptr<TDeviceFtpServer> Fake;
 };
 
 TSetup& Setup()

@@ -2,7 +2,7 @@
 // real time with the real tick, and the CPU time that the calling (user
 // interface) thread spends in it; each beside the protocol's own minimum,
 // the sum of its waits and of the receive time-outs that expire.
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 #include "version/UVersionQuery.h"
 
 #include <QCoreApplication>
@@ -17,18 +17,18 @@ namespace {
 enum class TDevice { FullAnswer, Silent, RepeatsThirteenTimesPerAttempt };
 enum class TPump { Nothing, QtEvents };
 
-void Script(TFakeDevice& Device, TDevice Kind)
+void Script(TVersionResponder& Device, TDevice Kind)
 {
   switch (Kind) {
   case TDevice::FullAnswer:
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(0xA1));
-    Device.ScriptRequests({}, TFakeAnswer::Raw({0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6}));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(0xA1));
+    Device.ScriptRequests({}, TResponderAnswer::Raw({0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6}));
     break;
   case TDevice::Silent:
     break;
   case TDevice::RepeatsThirteenTimesPerAttempt:
     // Every handshake gets the repeat code: each attempt runs its 13 cycles.
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(0xA2));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(0xA2));
     break;
   }
 }
@@ -50,7 +50,7 @@ double ProtocolMinimumMs(TDevice Kind)
 
 void BM_VersionQuery(benchmark::State& State, TDevice Kind, TPump Pump)
 {
-  TFakeDevice Device;
+  TVersionResponder Device;
   Script(Device, Kind);
   TVersionQuery Query;
   if (Pump == TPump::QtEvents)

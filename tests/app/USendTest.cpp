@@ -4,7 +4,7 @@
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/app/UTypeAddress.h"
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
 #include "version/UVersionCheck.h"
@@ -46,9 +46,9 @@ TFormMainSeams SeamsFor(std::uint16_t Port, QString* Chosen, std::chrono::millis
 
 class Send : public ::testing::Test {
 protected:
-  void Start(TFakeFtpScript Script = {}, std::chrono::milliseconds ReadTimeout = 3s)
+  void Start(TFtpServerScript Script = {}, std::chrono::milliseconds ReadTimeout = 3s)
   {
-    Server = std::make_unique<TFakeFtpServer>(std::move(Script));
+    Server = std::make_unique<TDeviceFtpServer>(std::move(Script));
     Form = std::make_unique<TFormMain>(SeamsFor(Server->Port(), &Chosen, ReadTimeout));
     TypeDeviceAddress(*Form, "127", "0", "0", "1");
     QObject::connect(Form->ProgressBar, &QProgressBar::valueChanged, [this](int V) { BarValues.insert(V); });
@@ -92,7 +92,7 @@ protected:
 
   QTemporaryDir Folder;
   QString Chosen;
-  std::unique_ptr<TFakeFtpServer> Server;
+  std::unique_ptr<TDeviceFtpServer> Server;
   std::unique_ptr<TFormMain> Form;
   std::set<int> BarValues;
 };
@@ -150,7 +150,7 @@ TEST_F(Send, StoresEachTypeUnderItsRemoteNameAndSendsTheWholeImageEachTime)
 
 TEST_F(Send, ARefusedStoreEndsWithTheFailureTextAndTheWindowRestored)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.Replies["STOR"] = "550 Permission denied";
   Start(Script);
   LoadPackage(5000);
@@ -164,7 +164,7 @@ TEST_F(Send, ARefusedStoreEndsWithTheFailureTextAndTheWindowRestored)
 
 TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.OpenDataConnection = false;  // the upload waits until the failure is made
   Script.FinalReplyDelay = 60s;
   Start(Script, 60s);
@@ -219,7 +219,7 @@ TEST_F(Send, AWorkerThatCannotStartLeavesTheWindowUsable)
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Server = std::make_unique<TFakeFtpServer>(TFakeFtpScript{});
+    Server = std::make_unique<TDeviceFtpServer>(TFtpServerScript{});
     TFormMainSeams Seams = SeamsFor(Server->Port(), &Chosen, 60s);
     Seams.StartWorker = Case.StartWorker;
     Form = std::make_unique<TFormMain>(Seams);
@@ -240,7 +240,7 @@ TEST_F(Send, AWorkerThatCannotStartLeavesTheWindowUsable)
 
 TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.FinalReplyDelay = 60s;  // the device never acknowledges in time
   Start(Script, 180s);  // as in real use: only the close can end the wait
   LoadPackage(200000);

@@ -3,7 +3,7 @@
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/app/UTypeAddress.h"
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 #include "tests/support/UQtPrinters.h"
 #include "version/UVersionCheck.h"
 
@@ -39,8 +39,8 @@ protected:
 
   void Answer(const Bytes& Reply)
   {
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(0xA1));
-    Device.ScriptRequests({}, TFakeAnswer::Raw(Reply));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(0xA1));
+    Device.ScriptRequests({}, TResponderAnswer::Raw(Reply));
   }
 
   QStringList Display() const
@@ -48,7 +48,7 @@ protected:
     return {Form.EditMainVersion->text(), Form.EditCopVersion->text(), Form.LabelStatus->text()};
   }
 
-  TFakeDevice Device;
+  TVersionResponder Device;
   TFormMain Form;
   TVersionButton* Button = nullptr;
   std::uint32_t Tick = 1000;
@@ -76,7 +76,7 @@ TEST_F(VersionDisplay, ShowsWhatTheDeviceAnswered)
   for (const TDisplayCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     if (Case.Reply.empty()) {
-      Device.ScriptHandshakes({}, TFakeAnswer::Silence());
+      Device.ScriptHandshakes({}, TResponderAnswer::Silence());
     } else {
       Answer(Case.Reply);
     }
@@ -112,7 +112,7 @@ TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
 
   // A datagram longer than the receive buffer is a socket error.
   TypeDeviceAddress(Form, "127", "0", "0", "1");
-  Device.ScriptHandshakes({}, TFakeAnswer::Raw(Bytes(1001, 0xA1)));
+  Device.ScriptHandshakes({}, TResponderAnswer::Raw(Bytes(1001, 0xA1)));
   Button->click();
   ASSERT_EQ(Box.Texts.size(), 2);
   EXPECT_EQ(Box.Texts.back(), QStringLiteral("Message too long."));

@@ -1,6 +1,6 @@
 // An error that is not the FTP client's own, here memory running out while a
 // reply comes in during Connect, still closes the control connection.
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "tests/support/UAllocationFailure.h"
 #include "upload/UFtpClient.h"
 
@@ -18,9 +18,9 @@ TEST(TFtpClient, MemoryRunningOutDuringConnectClosesTheConnection)
 {
   // The reply to USER is long: taking it in needs a block of several KiB,
   // which this thread is denied.
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.Replies["USER"] = "331 " + std::string(16 * 1024, 'p');
-  TFakeFtpServer Server(Script);
+  TDeviceFtpServer Server(Script);
   TFtpClient Client;
   Client.SetHost("127.0.0.1");
   Client.SetPort(Server.Port());
@@ -35,7 +35,7 @@ TEST(TFtpClient, MemoryRunningOutDuringConnectClosesTheConnection)
   EXPECT_TRUE(Server.WaitForSessions(1, 60s)) << "the control connection is still open";
 
   // The client is whole: the next Connect works.
-  TFakeFtpServer Plain({});
+  TDeviceFtpServer Plain({});
   Client.SetPort(Plain.Port());
   EXPECT_NO_THROW(Client.Connect());
   Client.Disconnect();

@@ -1,7 +1,7 @@
 // The FTP client against the scripted server: the command sequence the device
 // sees, the bytes it stores, and every failure of the upload.
 #include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "upload/UFtpClient.h"
 
 #include <gmock/gmock.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
-using TAfterData = TFakeFtpScript::TAfterData;
+using TAfterData = TFtpServerScript::TAfterData;
 
 namespace {
 
@@ -69,7 +69,7 @@ std::vector<std::string> operator+(std::vector<std::string> A, const std::vector
 
 struct TScenario {
   std::string Name;
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   std::string Error;         // empty: the upload succeeds
   bool ErrorIsPrefix = false;  // the rest is the system's socket error text
   std::vector<std::string> Log;
@@ -79,9 +79,9 @@ struct TScenario {
   TFtpClient::TDuration ReadTimeout = 60s;
 };
 
-TFakeFtpScript With(std::function<void(TFakeFtpScript&)> Change)
+TFtpServerScript With(std::function<void(TFtpServerScript&)> Change)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Change(Script);
   return Script;
 }
@@ -173,7 +173,7 @@ class TFtpClientScenario : public testing::TestWithParam<TScenario> {};
 TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
 {
   const TScenario& Row = GetParam();
-  TFakeFtpServer Server(Row.Script);
+  TDeviceFtpServer Server(Row.Script);
   const std::vector<std::uint8_t> Image = Pattern(Row.ImageSize);
   TMemoryStream Stream;
   Fill(Stream, Image);
@@ -230,8 +230,8 @@ TEST(TFtpClient, AnAddressWithTwoDotsInARowIsRefusedBeforeAnythingIsSent)
 // the system's look-up would read it as octal and reach device 8.
 TEST(TFtpClient, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
 {
-  TFakeFtpServer Ten({}, 0, asio::ip::make_address_v4("127.0.0.10"));
-  TFakeFtpServer Eight({}, Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
+  TDeviceFtpServer Ten({}, 0, asio::ip::make_address_v4("127.0.0.10"));
+  TDeviceFtpServer Eight({}, Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
   TMemoryStream Stream;
   Fill(Stream, Pattern(1000));
   TFtpClient Client;
@@ -255,7 +255,7 @@ TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
 {
   std::uint16_t Port = 0;
   {
-    TFakeFtpServer Closed({});
+    TDeviceFtpServer Closed({});
     Port = Closed.Port();
   }
   TFtpClient Client;
@@ -273,7 +273,7 @@ TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
 struct TMaskCase {
   const char* Name;
   const char* Password;
-  std::function<void(TFakeFtpScript&, TFtpClient&)> Setup;
+  std::function<void(TFtpServerScript&, TFtpClient&)> Setup;
   std::string Error;
 };
 
@@ -281,10 +281,10 @@ class TFtpClientMasking : public testing::TestWithParam<TMaskCase> {};
 
 TEST_P(TFtpClientMasking, OnlyTheServersWordsAreMasked)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   TFtpClient Client;
   GetParam().Setup(Script, Client);
-  TFakeFtpServer Server(Script);
+  TDeviceFtpServer Server(Script);
   const auto ReadTimeout = Client.ReadTimeout();
   const auto ReplyTimeout = Client.ReplyTimeout();
   const auto DataConnectTimeout = Client.DataConnectTimeout();
@@ -309,13 +309,13 @@ INSTANTIATE_TEST_SUITE_P(
     Passwords, TFtpClientMasking,
     testing::Values(
         TMaskCase{"NoGreetingWithin200ms", "200",
-                  [](TFakeFtpScript& S, TFtpClient& C) {
+                  [](TFtpServerScript& S, TFtpClient& C) {
                     S.Greeting.clear();
                     C.SetReadTimeout(200ms);
                   },
                   "No reply from the FTP server within 200 ms"},
         TMaskCase{"DataConnectTimeOutAndTheServersEcho", "100",
-                  [](TFakeFtpScript& S, TFtpClient& C) {
+                  [](TFtpServerScript& S, TFtpClient& C) {
                     S.OpenDataConnection = false;
                     S.FinalReply = "425 No data connection within 100 ms";
                     C.SetDataConnectTimeout(100ms);
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The FTP server did not open the data connection within 100 ms: "
                   "425 No data connection within **** ms"},
         TMaskCase{"ADrippedReplyTimedOutAt180ms", "180",
-                  [](TFakeFtpScript& S, TFtpClient& C) {
+                  [](TFtpServerScript& S, TFtpClient& C) {
                     S.Greeting = std::vector<std::string>(1000, "220-180 lines to come");
                     S.GreetingLineInterval = 20ms;
                     C.SetReplyTimeout(180ms);
@@ -331,16 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "The FTP server did not complete its reply within 180 ms"},
         // The mask holds what it replaces: the search goes on behind it.
         TMaskCase{"PasswordOfStars", "****",
-                  [](TFakeFtpScript& S, TFtpClient&) { S.Replies["PASS"] = "530 Not ****, not *****"; },
+                  [](TFtpServerScript& S, TFtpClient&) { S.Replies["PASS"] = "530 Not ****, not *****"; },
                   "The FTP server refused the password: 530 Not ****, not *****"},
         TMaskCase{"EchoAtTheEndOfALongLine", "8000",
-                  [](TFakeFtpScript& S, TFtpClient&) {
+                  [](TFtpServerScript& S, TFtpClient&) {
                     S.Replies["PASS"] = "530 " + std::string(114, '.') + "8000";
                   },
                   // Masked before the line is cut to fit: no digit shows.
                   "The FTP server refused the password: 530 " + std::string(114, '.') + "**"},
         TMaskCase{"EchoInAnInvalidReply", "8000",
-                  [](TFakeFtpScript& S, TFtpClient&) { S.Replies["PASS"] = "Password 8000?"; },
+                  [](TFtpServerScript& S, TFtpClient&) { S.Replies["PASS"] = "Password 8000?"; },
                   "The FTP server sent an invalid reply: Password ****?"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -348,11 +348,11 @@ INSTANTIATE_TEST_SUITE_P(
 // a server that drips its lines, each within the read time-out, is cut off.
 TEST(TFtpClient, AReplyDrippedLineByLineIsCutOffAtItsDeadline)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.Greeting = std::vector<std::string>(1000, "220-Still greeting");
   Script.Greeting.push_back("220 Ready");
   Script.GreetingLineInterval = 20ms;
-  TFakeFtpServer Server(Script);
+  TDeviceFtpServer Server(Script);
   TFtpClient Client;
   Configure(Client, Server.Port(), 60s);
   Client.SetReplyTimeout(300ms);
@@ -366,9 +366,9 @@ TEST(TFtpClient, AReplyDrippedLineByLineIsCutOffAtItsDeadline)
 // cap fails the connection instead of growing without end.
 TEST(TFtpClient, AReplyLongerThanTheCapFailsTheConnection)
 {
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.Greeting = std::vector<std::string>(4000, "220-" + std::string(40, 'x'));
-  TFakeFtpServer Server(Script);
+  TDeviceFtpServer Server(Script);
   TFtpClient Client;
   Configure(Client, Server.Port(), 60s);
   EXPECT_THAT([&] { Client.Connect(); },
@@ -383,14 +383,14 @@ TEST(TFtpClient, AbortFromAnotherThreadCutsTheWaitingStep)
 {
   for (const bool DuringStore : {false, true}) {
     SCOPED_TRACE(DuringStore ? "store" : "connect");
-    TFakeFtpScript Script;
+    TFtpServerScript Script;
     if (DuringStore) {
       Script.OpenDataConnection = false;
       Script.FinalReplyDelay = 60s;
     } else {
       Script.Greeting.clear();
     }
-    TFakeFtpServer Server(Script);
+    TDeviceFtpServer Server(Script);
     TFtpClient Client;
     Configure(Client, Server.Port(), 60s);
     Client.SetDataConnectTimeout(60s);

@@ -1,7 +1,7 @@
 // The upload worker with a recording window: the order of its hand-overs to
 // the user-interface thread, the outcome texts, the busy cursor, and the bar
 // left to the monitor until the worker's final 0.
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "upload/UProgressMonitor.h"
 #include "upload/UUploadWorker.h"
 
@@ -111,7 +111,7 @@ std::vector<std::string> Sequence(const std::string& Outcome)
 struct TWorkerRow {
   const char* Name;
   QString TypeText;
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   std::size_t ImageSize;
   std::string Outcome;
   std::string StorLine;  // empty: no STOR reaches the device
@@ -119,9 +119,9 @@ struct TWorkerRow {
 
 TEST(TTimerThread, HandOversInOrderForEachOutcome)
 {
-  TFakeFtpScript Refusing;
+  TFtpServerScript Refusing;
   Refusing.Replies["STOR"] = "550 Permission denied";
-  TFakeFtpScript Resetting;
+  TFtpServerScript Resetting;
   Resetting.ResetDataAfter = 40 * 320 * 1024;  // 40 % of the image
   const TWorkerRow Rows[] = {
       {"completed", "KRZ Cop", {}, 300000, "Send completed.", "STOR imageBlack.cop"},
@@ -131,7 +131,7 @@ TEST(TTimerThread, HandOversInOrderForEachOutcome)
   };
   for (const TWorkerRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
-    TFakeFtpServer Server(Row.Script);
+    TDeviceFtpServer Server(Row.Script);
     TRecordingWindow Window(Row.ImageSize);
     Window.ConnectAndStartMonitor(Server.Port());
     Window.RunWorker(Row.TypeText);
@@ -157,7 +157,7 @@ TEST(TTimerThread, HandOversInOrderForEachOutcome)
 
 TEST(TTimerThread, ASecondSendSendsTheWholeImageAgain)
 {
-  TFakeFtpServer Server({});
+  TDeviceFtpServer Server({});
   TRecordingWindow Window(100000);
   const std::vector<std::uint8_t> Image(Window.Bin.Data(), Window.Bin.Data() + Window.Bin.Size());
   for (int Send = 1; Send <= 2; ++Send) {

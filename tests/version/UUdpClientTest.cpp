@@ -1,5 +1,5 @@
 // The UDP client against the fake device on loopback.
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 #include "version/UUdpClient.h"
 
 #include "tests/version/ULookupFailure.h"
@@ -20,7 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::array<std::uint8_t, 1> Handshake{TFakeDevice::HandshakeByte};
+constexpr std::array<std::uint8_t, 1> Handshake{TVersionResponder::HandshakeByte};
 // Long enough for a loopback answer on a loaded machine; a receive returns
 // as soon as the datagram is there.
 constexpr auto AnswerTimeout = 60s;
@@ -34,14 +34,14 @@ protected:
     Client.Open();
   }
 
-  TFakeDevice Device;
+  TVersionResponder Device;
   TUdpClient Client;
 };
 
 TEST_F(UdpClientTest, ReceivesADatagramOfExactlyTheBufferSizeOverTheBufferStart)
 {
   Bytes Answer(1000, 0x55);
-  Device.ScriptHandshakes({TFakeAnswer::Raw(Answer), TFakeAnswer::Raw({0x01, 0x02})});
+  Device.ScriptHandshakes({TResponderAnswer::Raw(Answer), TResponderAnswer::Raw({0x01, 0x02})});
   OpenToDevice();
   std::array<std::uint8_t, 1000> Buffer{};
 
@@ -58,7 +58,7 @@ TEST_F(UdpClientTest, ReceivesADatagramOfExactlyTheBufferSizeOverTheBufferStart)
 
 TEST_F(UdpClientTest, DatagramLongerThanTheBufferRaises)
 {
-  Device.ScriptHandshakes({TFakeAnswer::Raw(Bytes(1001, 0x55))});
+  Device.ScriptHandshakes({TResponderAnswer::Raw(Bytes(1001, 0x55))});
   OpenToDevice();
   std::array<std::uint8_t, 1000> Buffer{};
 
@@ -76,8 +76,8 @@ TEST_F(UdpClientTest, NothingReceivedGivesZeroAndLeavesTheBuffer)
 {
   // Silence, an answer from another port of the device's host, and a
   // closed client all give nothing.
-  Device.ScriptHandshakes({TFakeAnswer::Silence(), TFakeAnswer::Code(0xA1).FromAnotherPort()},
-                          TFakeAnswer::Code(0xA1));
+  Device.ScriptHandshakes({TResponderAnswer::Silence(), TResponderAnswer::Code(0xA1).FromAnotherPort()},
+                          TResponderAnswer::Code(0xA1));
   OpenToDevice();
   std::array<std::uint8_t, 1000> Buffer{};
   Buffer.fill(0x77);

@@ -1,7 +1,7 @@
 // The version check button: when it queries, what its click event sees, its
 // errors, a second click during a query, and the version texts and
 // comparisons; against the fake device on loopback with a fake tick.
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 #include "version/UVersionCheck.h"
 
 #include "tests/version/ULookupFailure.h"
@@ -55,13 +55,13 @@ protected:
 
   void AnswerEveryQuery(const Bytes& Reply)
   {
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(0xA1));
-    Device.ScriptRequests({}, TFakeAnswer::Raw(Reply));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(0xA1));
+    Device.ScriptRequests({}, TResponderAnswer::Raw(Reply));
   }
 
   std::size_t DatagramsReceived() const { return Device.Received().size(); }
 
-  TFakeDevice Device;
+  TVersionResponder Device;
   TVersionButton Button{nullptr};
   std::uint32_t Tick = 0;
   std::function<void()> DuringWait;
@@ -85,7 +85,7 @@ TEST_F(VersionButtonTest, PortIsTakenByItsLow16Bits)
   AnswerEveryQuery(MainReply(3, 1, 2, 10));
   Button.SetPort(0x10000 + Device.Port());
   Button.Click();
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), 1u);
+  EXPECT_EQ(Device.Count(TDatagramKind::Request), 1u);
   EXPECT_EQ(Button.GetVersionCopString(), "3");
 }
 
@@ -157,8 +157,8 @@ TEST_F(VersionButtonTest, OversizedDatagramRaisesWithoutOnClickAndTheNextClickSt
 {
   Bytes Oversized(1001, 0x00);
   Oversized.back() = 0xA1;
-  Device.ScriptHandshakes({TFakeAnswer::Raw(Oversized)}, TFakeAnswer::Code(0xA1));
-  Device.ScriptRequests({}, TFakeAnswer::Raw(MainReply(3, 1, 2, 10)));
+  Device.ScriptHandshakes({TResponderAnswer::Raw(Oversized)}, TResponderAnswer::Code(0xA1));
+  Device.ScriptRequests({}, TResponderAnswer::Raw(MainReply(3, 1, 2, 10)));
 
   try {
     Button.Click();
@@ -194,7 +194,7 @@ TEST_P(VersionButtonNestedClick, InnerQueryRunsFirstAndTheFailedOuterOneShowsNoV
   AnswerEveryQuery(MainReply(3, 1, 2, 10));
   bool Nested = false;
   DuringWait = [&] {
-    if (!Nested && Device.Count(TFakeDatagramKind::Request) == GetParam().NestAfterRequests) {
+    if (!Nested && Device.Count(TDatagramKind::Request) == GetParam().NestAfterRequests) {
       Nested = true;
       Button.Click();
     }
@@ -202,8 +202,8 @@ TEST_P(VersionButtonNestedClick, InnerQueryRunsFirstAndTheFailedOuterOneShowsNoV
 
   Button.Click();
 
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Handshake), GetParam().Handshakes);
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), GetParam().Requests);
+  EXPECT_EQ(Device.Count(TDatagramKind::Handshake), GetParam().Handshakes);
+  EXPECT_EQ(Device.Count(TDatagramKind::Request), GetParam().Requests);
   ASSERT_EQ(Clicks.size(), 2u);
   EXPECT_EQ(Clicks[0].Cop, "3") << "inner";
   EXPECT_EQ(Clicks[1].Cop, "0") << "outer";

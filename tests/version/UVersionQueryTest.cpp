@@ -1,7 +1,7 @@
 // The version query's exchange against the fake device on loopback, with a
 // fake tick that the message pump advances, so no protocol wait costs time.
 #include "app/UDeviceAddress.h"
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 #include "version/UVersionQuery.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +21,13 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes FullReply{0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6};  // cop 3, main 1.2.10
 const Bytes CopOnlyReply{0xA1, 0xC9, 0x0F, 0x02, 0xA6, 0x07, 0xA6};                  // cop 7
 
-TFakeAnswer Proceed() { return TFakeAnswer::Code(0xA1); }
-TFakeAnswer Repeat() { return TFakeAnswer::Code(0xA2); }
-TFakeAnswer Raw(Bytes Data) { return TFakeAnswer::Raw(std::move(Data)); }
+TResponderAnswer Proceed() { return TResponderAnswer::Code(0xA1); }
+TResponderAnswer Repeat() { return TResponderAnswer::Code(0xA2); }
+TResponderAnswer Raw(Bytes Data) { return TResponderAnswer::Raw(std::move(Data)); }
 
-std::vector<TFakeAnswer> Repeats(std::size_t Count, std::vector<TFakeAnswer> Then = {})
+std::vector<TResponderAnswer> Repeats(std::size_t Count, std::vector<TResponderAnswer> Then = {})
 {
-  std::vector<TFakeAnswer> Answers(Count, Repeat());
+  std::vector<TResponderAnswer> Answers(Count, Repeat());
   Answers.insert(Answers.end(), Then.begin(), Then.end());
   return Answers;
 }
@@ -52,7 +52,7 @@ protected:
 
   std::uint32_t WaitedMs() const { return Tick - StartTick; }
 
-  TFakeDevice Device;
+  TVersionResponder Device;
   TVersionQuery Query;
   std::uint32_t Tick = StartTick;
   std::uint32_t TickStep = 5;
@@ -61,8 +61,8 @@ protected:
 
 struct TScenario {
   const char* Name;
-  std::vector<TFakeAnswer> Handshakes;  // then silence
-  std::vector<TFakeAnswer> Requests;    // then silence
+  std::vector<TResponderAnswer> Handshakes;  // then silence
+  std::vector<TResponderAnswer> Requests;    // then silence
   std::size_t HandshakesReceived;
   std::size_t RequestsReceived;
   std::array<int, 3> Main;
@@ -83,9 +83,9 @@ TEST_P(VersionQueryScenario, ExchangesTheDatagramsAndSetsTheVersions)
 
   Query.Run("127.0.0.1", Device.Port());
 
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Handshake), S.HandshakesReceived);
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), S.RequestsReceived);
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Other), 0u);
+  EXPECT_EQ(Device.Count(TDatagramKind::Handshake), S.HandshakesReceived);
+  EXPECT_EQ(Device.Count(TDatagramKind::Request), S.RequestsReceived);
+  EXPECT_EQ(Device.Count(TDatagramKind::Other), 0u);
   EXPECT_EQ(Query.Main(), S.Main);
   EXPECT_EQ(Query.Cop(), S.Cop);
   EXPECT_EQ(WaitedMs(), S.WaitedMs);
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         TScenario{"SkipWithValidHeaderNeitherRequestsNorParses",
                   {Raw({0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA3})}, {},
                   1, 0, {0, 0, 0}, 0, 100 + 5, {}},
-        TScenario{"SkipOneByteFailsTheChecks", {TFakeAnswer::Code(0xA3)}, {}, 2, 0, {0, 0, 0}, 0,
+        TScenario{"SkipOneByteFailsTheChecks", {TResponderAnswer::Code(0xA3)}, {}, 2, 0, {0, 0, 0}, 0,
                   100 + 5 + 30 + 100, {}},
         // A query that fails sets no versions, whatever frames it read on
         // the way: the device refused them or they were stale.
@@ -176,16 +176,16 @@ TEST_F(VersionQueryTest, DatagramLongerThanTheBufferRaises)
   } catch (const std::system_error& Error) {
     EXPECT_STREQ(Error.what(), "Message too long");
   }
-  EXPECT_EQ(Device.Count(TFakeDatagramKind::Request), 0u);
+  EXPECT_EQ(Device.Count(TDatagramKind::Request), 0u);
 }
 
 // Two devices side by side on loopback. A box holding "010" means device 10:
 // the system's look-up would read it as octal and reach device 8.
 TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
 {
-  TFakeDevice Ten(0, asio::ip::make_address_v4("127.0.0.10"));
-  TFakeDevice Eight(Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
-  for (TFakeDevice* Device : {&Ten, &Eight}) {
+  TVersionResponder Ten(0, asio::ip::make_address_v4("127.0.0.10"));
+  TVersionResponder Eight(Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
+  for (TVersionResponder* Device : {&Ten, &Eight}) {
     Device->ScriptHandshakes({}, Proceed());
     Device->ScriptRequests({}, Raw(FullReply));
   }
@@ -200,7 +200,7 @@ TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
 
   Query.Run("127.0.0.010", Ten.Port());
   EXPECT_EQ(Query.Cop(), 3);
-  EXPECT_EQ(Ten.Count(TFakeDatagramKind::Request), 1u);
+  EXPECT_EQ(Ten.Count(TDatagramKind::Request), 1u);
   EXPECT_TRUE(Eight.Received().empty());
 
   // Read as octal, "0300" would be device 192; as decimal it is no octet.

@@ -1,4 +1,4 @@
-#include "tools/UReplaceFile.h"
+#include "device/UReplaceFile.h"
 
 #include <fstream>
 #include <system_error>

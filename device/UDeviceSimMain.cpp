@@ -1,8 +1,8 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
+#include "device/UDeviceSimulator.h"
+#include "device/UReplaceFile.h"
 #include "package/UZarnoCRC32.h"
-#include "tools/UDeviceSimulator.h"
-#include "tools/UReplaceFile.h"
 
 #include <ZarnoBuildSettings.h>
 

@@ -1,7 +1,7 @@
-// A scripted stand-in for the device's version responder: a UDP socket
-// (on 127.0.0.1 unless told otherwise) served by its own thread, answering
-// handshake and request datagrams from a script and recording every datagram
-// it receives. The tests and the device simulator share it.
+// The simulated device's version responder: a UDP socket (on 127.0.0.1
+// unless told otherwise) served by its own thread, answering handshake and
+// request datagrams from a script and recording every datagram it receives.
+// The device simulator and the tests share it.
 #pragma once
 
 #include <asio.hpp>
@@ -16,15 +16,15 @@
 #include <vector>
 
 // What the device sends back for one datagram.
-struct TFakeAnswer {
-  static TFakeAnswer Silence() { return {}; }
+struct TResponderAnswer {
+  static TResponderAnswer Silence() { return {}; }
   // A one-byte answer, such as the proceed code 0xA1.
-  static TFakeAnswer Code(std::uint8_t Value) { return Raw({Value}); }
-  static TFakeAnswer Raw(std::vector<std::uint8_t> Data);
+  static TResponderAnswer Code(std::uint8_t Value) { return Raw({Value}); }
+  static TResponderAnswer Raw(std::vector<std::uint8_t> Data);
   // The same answer, sent this long after the datagram came.
-  TFakeAnswer After(std::chrono::milliseconds Wait) const;
+  TResponderAnswer After(std::chrono::milliseconds Wait) const;
   // The same answer, sent from another local port than the device's.
-  TFakeAnswer FromAnotherPort() const;
+  TResponderAnswer FromAnotherPort() const;
 
   bool Silent = true;
   std::vector<std::uint8_t> Bytes;
@@ -32,35 +32,35 @@ struct TFakeAnswer {
   bool FromOtherPort = false;
 };
 
-enum class TFakeDatagramKind { Handshake, Request, Other };
+enum class TDatagramKind { Handshake, Request, Other };
 
-struct TFakeDatagram {
-  TFakeDatagramKind Kind = TFakeDatagramKind::Other;
+struct TResponderDatagram {
+  TDatagramKind Kind = TDatagramKind::Other;
   std::vector<std::uint8_t> Bytes;
   std::chrono::steady_clock::time_point Time;
   asio::ip::udp::endpoint From;
 };
 
-class TFakeDevice {
+class TVersionResponder {
 public:
   static constexpr std::uint8_t HandshakeByte = 0x3A;
   static constexpr std::array<std::uint8_t, 6> RequestFrame{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
 
   // Port 0: a port chosen by the system; see Port(). Raises asio's
   // system_error when the socket cannot be bound.
-  explicit TFakeDevice(std::uint16_t RequestedPort = 0,
+  explicit TVersionResponder(std::uint16_t RequestedPort = 0,
                        const asio::ip::address_v4& Address = asio::ip::address_v4::loopback());
-  ~TFakeDevice();
-  TFakeDevice(const TFakeDevice&) = delete;
-  TFakeDevice& operator=(const TFakeDevice&) = delete;
+  ~TVersionResponder();
+  TVersionResponder(const TVersionResponder&) = delete;
+  TVersionResponder& operator=(const TVersionResponder&) = delete;
 
   std::uint16_t Port() const { return LocalPort; }
 
   // The n-th handshake datagram (counted from the start) gets Answers[n];
   // every one after the list gets Then. Likewise for request frames. Other
   // datagrams are recorded and not answered. Default: silence.
-  void ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
-  void ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then = TFakeAnswer::Silence());
+  void ScriptHandshakes(std::vector<TResponderAnswer> Answers, TResponderAnswer Then = TResponderAnswer::Silence());
+  void ScriptRequests(std::vector<TResponderAnswer> Answers, TResponderAnswer Then = TResponderAnswer::Silence());
   // On: the two scripts count for each client (address and port) apart, so
   // every query, which opens a socket of its own, starts them afresh. Off
   // (the default): they count over every datagram from anyone.
@@ -75,14 +75,14 @@ public:
   // a receive time-out of a few ms covers the rare late delivery.
   void Settle();
 
-  std::vector<TFakeDatagram> Received() const;
-  std::size_t Count(TFakeDatagramKind Kind) const;
+  std::vector<TResponderDatagram> Received() const;
+  std::size_t Count(TDatagramKind Kind) const;
 
 private:
   struct TScript {
-    std::vector<TFakeAnswer> Answers;
-    TFakeAnswer Then;
-    const TFakeAnswer& At(std::size_t Index) const;
+    std::vector<TResponderAnswer> Answers;
+    TResponderAnswer Then;
+    const TResponderAnswer& At(std::size_t Index) const;
   };
   // How far a client (or everyone) has come through the two scripts.
   struct TProgress {
@@ -92,14 +92,14 @@ private:
   };
   struct TPending {
     std::chrono::steady_clock::time_point Due;
-    TFakeAnswer Answer;
+    TResponderAnswer Answer;
     asio::ip::udp::endpoint To;
   };
 
   void Serve();
   bool ReceiveOne();
   void SendDue();
-  void Send(const TFakeAnswer& Answer, const asio::ip::udp::endpoint& To);
+  void Send(const TResponderAnswer& Answer, const asio::ip::udp::endpoint& To);
   void WaitForWork();
   TProgress& ProgressOf(const asio::ip::udp::endpoint& Client);
 
@@ -118,7 +118,7 @@ private:
   bool Recording = true;
   TProgress Everyone;
   std::map<asio::ip::udp::endpoint, TProgress> Clients;
-  std::vector<TFakeDatagram> Record;
+  std::vector<TResponderDatagram> Record;
   std::uint64_t SettleRequested = 0;
   std::uint64_t SettleDone = 0;
   bool Stopping = false;

@@ -1,4 +1,4 @@
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,7 +44,7 @@ bool StartsWith(const std::string& Text, const char* Prefix)
 
 }  // namespace
 
-TFakeFtpServer::TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port, const asio::ip::address_v4& Address)
+TDeviceFtpServer::TDeviceFtpServer(TFtpServerScript Script, std::uint16_t Port, const asio::ip::address_v4& Address)
     : FScript(std::move(Script))
 {
   const tcp::endpoint Local(Address, Port);
@@ -56,7 +56,7 @@ TFakeFtpServer::TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port, const 
   FThread = std::thread([this] { Serve(); });
 }
 
-TFakeFtpServer::~TFakeFtpServer()
+TDeviceFtpServer::~TDeviceFtpServer()
 {
   FStopping.store(true);
   asio::post(FIo, [this] {
@@ -69,31 +69,31 @@ TFakeFtpServer::~TFakeFtpServer()
   FThread.join();
 }
 
-std::vector<std::string> TFakeFtpServer::Log() const
+std::vector<std::string> TDeviceFtpServer::Log() const
 {
   std::lock_guard Lock(FMutex);
   return FLog;
 }
 
-std::vector<std::uint8_t> TFakeFtpServer::Stored() const
+std::vector<std::uint8_t> TDeviceFtpServer::Stored() const
 {
   std::lock_guard Lock(FMutex);
   return FStored;
 }
 
-std::int64_t TFakeFtpServer::StoredSize() const
+std::int64_t TDeviceFtpServer::StoredSize() const
 {
   std::lock_guard Lock(FMutex);
   return FStoredSize;
 }
 
-bool TFakeFtpServer::WaitForConnections(int Count, std::chrono::milliseconds Timeout) const
+bool TDeviceFtpServer::WaitForConnections(int Count, std::chrono::milliseconds Timeout) const
 {
   std::unique_lock Lock(FMutex);
   return FChanged.wait_for(Lock, Timeout, [&] { return FConnections >= Count; });
 }
 
-bool TFakeFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeout) const
+bool TDeviceFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeout) const
 {
   std::unique_lock Lock(FMutex);
   return FChanged.wait_for(Lock, Timeout, [&] { return FSessions >= Count; });
@@ -104,7 +104,7 @@ bool TFakeFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Timeou
 // runs beside it and, when it passes first, cancels the operation, which then
 // gives timed_out.
 template <class TStart>
-asio::error_code TFakeFtpServer::Wait(TStart&& Start, std::chrono::milliseconds Limit)
+asio::error_code TDeviceFtpServer::Wait(TStart&& Start, std::chrono::milliseconds Limit)
 {
   asio::error_code Result;
   bool TimedOut = false;
@@ -131,7 +131,7 @@ asio::error_code TFakeFtpServer::Wait(TStart&& Start, std::chrono::milliseconds 
   return TimedOut ? asio::error_code(asio::error::timed_out) : Result;
 }
 
-bool TFakeFtpServer::WaitForCommand(const std::string& Prefix, std::chrono::milliseconds Timeout) const
+bool TDeviceFtpServer::WaitForCommand(const std::string& Prefix, std::chrono::milliseconds Timeout) const
 {
   std::unique_lock Lock(FMutex);
   return FChanged.wait_for(Lock, Timeout, [&] {
@@ -139,7 +139,7 @@ bool TFakeFtpServer::WaitForCommand(const std::string& Prefix, std::chrono::mill
   });
 }
 
-void TFakeFtpServer::Record(std::string Entry)
+void TDeviceFtpServer::Record(std::string Entry)
 {
   if (!FScript.KeepLog)
     return;
@@ -150,14 +150,14 @@ void TFakeFtpServer::Record(std::string Entry)
   FChanged.notify_all();
 }
 
-void TFakeFtpServer::Reset(tcp::socket& Socket)
+void TDeviceFtpServer::Reset(tcp::socket& Socket)
 {
   asio::error_code Ignored;
   Socket.set_option(asio::socket_base::linger(true, 0), Ignored);
   Socket.close(Ignored);
 }
 
-void TFakeFtpServer::Serve()
+void TDeviceFtpServer::Serve()
 {
   try {
     for (;;) {
@@ -189,7 +189,7 @@ void TFakeFtpServer::Serve()
   }
 }
 
-bool TFakeFtpServer::ReadLine(std::string& Line)
+bool TDeviceFtpServer::ReadLine(std::string& Line)
 {
   std::size_t Length = 0;
   const asio::error_code Error = Wait(
@@ -214,7 +214,7 @@ bool TFakeFtpServer::ReadLine(std::string& Line)
 }
 
 // A reply that cannot be sent ends the session: the client has gone.
-void TFakeFtpServer::SendReply(const std::string& Reply)
+void TDeviceFtpServer::SendReply(const std::string& Reply)
 {
   const std::string Text = Reply + "\r\n";
   const asio::error_code Error =
@@ -223,13 +223,13 @@ void TFakeFtpServer::SendReply(const std::string& Reply)
     throw std::system_error(Error);
 }
 
-void TFakeFtpServer::Pause(std::chrono::milliseconds Delay)
+void TDeviceFtpServer::Pause(std::chrono::milliseconds Delay)
 {
   FTimer.expires_after(Delay);
   Wait([&](auto Handler) { FTimer.async_wait(Handler); });
 }
 
-void TFakeFtpServer::Session()
+void TDeviceFtpServer::Session()
 {
   FDataPort.reset();
   std::string Line;
@@ -270,7 +270,7 @@ void TFakeFtpServer::Session()
 // What the server answers by itself: what a device's server does, with the
 // login checked only when the script names one. User holds the name of a
 // USER still waiting for its PASS.
-std::string TFakeFtpServer::ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
+std::string TDeviceFtpServer::ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
                                     std::optional<std::string>& User)
 {
   if (Command == "QUIT")
@@ -310,7 +310,7 @@ std::string TFakeFtpServer::ReplyTo(const std::string& Command, const std::strin
 
 // The data port of the next STOR. It must be on the client's own address:
 // the server connects nowhere else.
-std::string TFakeFtpServer::TakePort(const std::string& Argument)
+std::string TDeviceFtpServer::TakePort(const std::string& Argument)
 {
   std::uint8_t H[6] = {};
   if (!ParseHostPort(Argument, H) || (H[4] == 0 && H[5] == 0))
@@ -324,7 +324,7 @@ std::string TFakeFtpServer::TakePort(const std::string& Argument)
   return "200 PORT command successful";
 }
 
-void TFakeFtpServer::Report(const std::string& Name, std::int64_t Size, bool Complete)
+void TDeviceFtpServer::Report(const std::string& Name, std::int64_t Size, bool Complete)
 {
   if (FScript.OnUpload)
     FScript.OnUpload({Name, FStored, Size, Complete});  // only this thread writes FStored
@@ -332,7 +332,7 @@ void TFakeFtpServer::Report(const std::string& Name, std::int64_t Size, bool Com
 
 // From the 150 on: the data connection to the announced port, the bytes
 // until the client closes it, and what the script says comes after.
-void TFakeFtpServer::Transfer(const std::string& Name)
+void TDeviceFtpServer::Transfer(const std::string& Name)
 {
   if (!FScript.OpenDataConnection) {
     Pause(FScript.FinalReplyDelay);
@@ -404,14 +404,14 @@ void TFakeFtpServer::Transfer(const std::string& Name)
   Report(Name, Received, true);
   Pause(FScript.FinalReplyDelay);
   switch (FScript.AfterData) {
-  case TFakeFtpScript::TAfterData::FinalReply:
+  case TFtpServerScript::TAfterData::FinalReply:
     SendReply(FScript.FinalReply);
     break;
-  case TFakeFtpScript::TAfterData::Close:
+  case TFtpServerScript::TAfterData::Close:
     FControl.shutdown(tcp::socket::shutdown_both, Ignored);
     FControl.close(Ignored);
     break;
-  case TFakeFtpScript::TAfterData::Reset:
+  case TFtpServerScript::TAfterData::Reset:
     Reset(FControl);
     break;
   }

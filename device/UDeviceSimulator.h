@@ -1,12 +1,12 @@
-// A Zarno device on one PC: the version responder (the fake device of the
-// tests, scripted from the options) and the FTP server (the tests' fake FTP
-// server with the build's login), which keeps each complete image in the
-// store folder and reports one line per upload with the device's verdict.
+// A Zarno device on one PC: the version responder, scripted from the
+// options, and the FTP server with the build's login, which keeps each
+// complete image in the store folder and reports one line per upload with the
+// device's verdict.
 #pragma once
 
-#include "tests/fakes/UFakeDevice.h"
-#include "tests/fakes/UFakeFtpServer.h"
-#include "tools/USimulatorOptions.h"
+#include "device/UDeviceFtpServer.h"
+#include "device/USimulatorOptions.h"
+#include "device/UVersionResponder.h"
 
 #include <functional>
 #include <memory>
@@ -26,12 +26,12 @@ public:
   std::uint16_t FtpPort() const { return Ftp->Port(); }
 
 private:
-  void Received(const TFakeFtpUpload& Upload);
+  void Received(const TFtpServerUpload& Upload);
 
   TSimulatorOptions FOptions;
   TPrint FPrint;
-  std::unique_ptr<TFakeDevice> Device;
-  std::unique_ptr<TFakeFtpServer> Ftp;
+  std::unique_ptr<TVersionResponder> Device;
+  std::unique_ptr<TDeviceFtpServer> Ftp;
 };
 
 // The one-line text for a port that cannot be bound, with what to do.

@@ -1,35 +1,35 @@
-#include "tests/fakes/UFakeDevice.h"
+#include "device/UVersionResponder.h"
 
 #include <algorithm>
 
-TFakeAnswer TFakeAnswer::Raw(std::vector<std::uint8_t> Data)
+TResponderAnswer TResponderAnswer::Raw(std::vector<std::uint8_t> Data)
 {
-  TFakeAnswer Answer;
+  TResponderAnswer Answer;
   Answer.Silent = false;
   Answer.Bytes = std::move(Data);
   return Answer;
 }
 
-TFakeAnswer TFakeAnswer::After(std::chrono::milliseconds Wait) const
+TResponderAnswer TResponderAnswer::After(std::chrono::milliseconds Wait) const
 {
-  TFakeAnswer Answer = *this;
+  TResponderAnswer Answer = *this;
   Answer.Delay = Wait;
   return Answer;
 }
 
-TFakeAnswer TFakeAnswer::FromAnotherPort() const
+TResponderAnswer TResponderAnswer::FromAnotherPort() const
 {
-  TFakeAnswer Answer = *this;
+  TResponderAnswer Answer = *this;
   Answer.FromOtherPort = true;
   return Answer;
 }
 
-const TFakeAnswer& TFakeDevice::TScript::At(std::size_t Index) const
+const TResponderAnswer& TVersionResponder::TScript::At(std::size_t Index) const
 {
   return Index < Answers.size() ? Answers[Index] : Then;
 }
 
-TFakeDevice::TFakeDevice(std::uint16_t RequestedPort, const asio::ip::address_v4& Address)
+TVersionResponder::TVersionResponder(std::uint16_t RequestedPort, const asio::ip::address_v4& Address)
 {
   Socket.open(asio::ip::udp::v4());
   Socket.bind({Address, RequestedPort});
@@ -40,7 +40,7 @@ TFakeDevice::TFakeDevice(std::uint16_t RequestedPort, const asio::ip::address_v4
   Thread = std::thread([this] { Serve(); });
 }
 
-TFakeDevice::~TFakeDevice()
+TVersionResponder::~TVersionResponder()
 {
   {
     std::lock_guard Lock(Mutex);
@@ -50,7 +50,7 @@ TFakeDevice::~TFakeDevice()
   Thread.join();
 }
 
-void TFakeDevice::ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
+void TVersionResponder::ScriptHandshakes(std::vector<TResponderAnswer> Answers, TResponderAnswer Then)
 {
   std::lock_guard Lock(Mutex);
   Handshakes = {std::move(Answers), std::move(Then)};
@@ -58,7 +58,7 @@ void TFakeDevice::ScriptHandshakes(std::vector<TFakeAnswer> Answers, TFakeAnswer
   Clients.clear();
 }
 
-void TFakeDevice::ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer Then)
+void TVersionResponder::ScriptRequests(std::vector<TResponderAnswer> Answers, TResponderAnswer Then)
 {
   std::lock_guard Lock(Mutex);
   Requests = {std::move(Answers), std::move(Then)};
@@ -66,20 +66,20 @@ void TFakeDevice::ScriptRequests(std::vector<TFakeAnswer> Answers, TFakeAnswer T
   Clients.clear();
 }
 
-void TFakeDevice::SetScriptPerClient(bool Value)
+void TVersionResponder::SetScriptPerClient(bool Value)
 {
   std::lock_guard Lock(Mutex);
   PerClient = Value;
 }
 
-void TFakeDevice::SetRecording(bool Value)
+void TVersionResponder::SetRecording(bool Value)
 {
   std::lock_guard Lock(Mutex);
   Recording = Value;
 }
 
 // Called with Mutex held.
-TFakeDevice::TProgress& TFakeDevice::ProgressOf(const asio::ip::udp::endpoint& Client)
+TVersionResponder::TProgress& TVersionResponder::ProgressOf(const asio::ip::udp::endpoint& Client)
 {
   if (!PerClient)
     return Everyone;
@@ -95,7 +95,7 @@ TFakeDevice::TProgress& TFakeDevice::ProgressOf(const asio::ip::udp::endpoint& C
   return Progress;
 }
 
-void TFakeDevice::Settle()
+void TVersionResponder::Settle()
 {
   std::unique_lock Lock(Mutex);
   const std::uint64_t Generation = ++SettleRequested;
@@ -104,20 +104,20 @@ void TFakeDevice::Settle()
   Settled.wait(Lock, [&] { return SettleDone >= Generation; });
 }
 
-std::vector<TFakeDatagram> TFakeDevice::Received() const
+std::vector<TResponderDatagram> TVersionResponder::Received() const
 {
   std::lock_guard Lock(Mutex);
   return Record;
 }
 
-std::size_t TFakeDevice::Count(TFakeDatagramKind Kind) const
+std::size_t TVersionResponder::Count(TDatagramKind Kind) const
 {
   std::lock_guard Lock(Mutex);
   return static_cast<std::size_t>(
-      std::count_if(Record.begin(), Record.end(), [&](const TFakeDatagram& D) { return D.Kind == Kind; }));
+      std::count_if(Record.begin(), Record.end(), [&](const TResponderDatagram& D) { return D.Kind == Kind; }));
 }
 
-void TFakeDevice::Serve()
+void TVersionResponder::Serve()
 {
   while (true) {
     std::uint64_t Generation = 0;
@@ -141,7 +141,7 @@ void TFakeDevice::Serve()
   }
 }
 
-bool TFakeDevice::ReceiveOne()
+bool TVersionResponder::ReceiveOne()
 {
   asio::ip::udp::endpoint From;
   std::error_code Error;
@@ -151,21 +151,21 @@ bool TFakeDevice::ReceiveOne()
   if (Error)
     return true;  // a reported ICMP error of an earlier send; nothing to read
 
-  TFakeDatagram Datagram;
+  TResponderDatagram Datagram;
   Datagram.Bytes.assign(Scratch.begin(), Scratch.begin() + static_cast<std::ptrdiff_t>(Length));
   Datagram.Time = std::chrono::steady_clock::now();
   Datagram.From = From;
   if (Length == 1 && Datagram.Bytes[0] == HandshakeByte)
-    Datagram.Kind = TFakeDatagramKind::Handshake;
+    Datagram.Kind = TDatagramKind::Handshake;
   else if (std::equal(Datagram.Bytes.begin(), Datagram.Bytes.end(), RequestFrame.begin(), RequestFrame.end()))
-    Datagram.Kind = TFakeDatagramKind::Request;
+    Datagram.Kind = TDatagramKind::Request;
 
-  TFakeAnswer Answer;
+  TResponderAnswer Answer;
   {
     std::lock_guard Lock(Mutex);
-    if (Datagram.Kind == TFakeDatagramKind::Handshake)
+    if (Datagram.Kind == TDatagramKind::Handshake)
       Answer = Handshakes.At(ProgressOf(From).Handshakes++);
-    else if (Datagram.Kind == TFakeDatagramKind::Request)
+    else if (Datagram.Kind == TDatagramKind::Request)
       Answer = Requests.At(ProgressOf(From).Requests++);
     if (Recording)
       Record.push_back(std::move(Datagram));
@@ -179,7 +179,7 @@ bool TFakeDevice::ReceiveOne()
   return true;
 }
 
-void TFakeDevice::SendDue()
+void TVersionResponder::SendDue()
 {
   const auto Now = std::chrono::steady_clock::now();
   // Due answers go out in the order they were scheduled.
@@ -189,14 +189,14 @@ void TFakeDevice::SendDue()
   Pending.erase(Pending.begin(), Due);
 }
 
-void TFakeDevice::Send(const TFakeAnswer& Answer, const asio::ip::udp::endpoint& To)
+void TVersionResponder::Send(const TResponderAnswer& Answer, const asio::ip::udp::endpoint& To)
 {
   std::error_code Ignored;
   auto& From = Answer.FromOtherPort ? OtherSocket : Socket;
   From.send_to(asio::buffer(Answer.Bytes), To, 0, Ignored);
 }
 
-void TFakeDevice::WaitForWork()
+void TVersionResponder::WaitForWork()
 {
   // Waits until a datagram is readable, the next delayed answer is due, or
   // Settle or the destructor wakes the thread: run the context for at most

@@ -1,4 +1,4 @@
-#include "tools/UUploadVerdict.h"
+#include "device/UUploadVerdict.h"
 
 #include "package/UPackageType.h"
 #include "package/UZarnoCRC32.h"

@@ -1,7 +1,7 @@
-#include "tools/UDeviceSimulator.h"
+#include "device/UDeviceSimulator.h"
 
-#include "tools/UReplaceFile.h"
-#include "tools/UUploadVerdict.h"
+#include "device/UReplaceFile.h"
+#include "device/UUploadVerdict.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -24,26 +24,26 @@ std::vector<std::uint8_t> VersionReply(const TSimulatorOptions& Options)
 
 // Each query opens a socket of its own, so counting per client makes every
 // query meet the same device: the repeats start afresh each time.
-void ScriptVersions(TFakeDevice& Device, const TSimulatorOptions& Options)
+void ScriptVersions(TVersionResponder& Device, const TSimulatorOptions& Options)
 {
   Device.SetScriptPerClient(true);
   Device.SetRecording(false);
   switch (Options.Misbehaviour) {
   case TVersionMisbehaviour::Silence:
-    return;  // the fake device is silent unless scripted
+    return;  // the responder is silent unless scripted
   case TVersionMisbehaviour::Skip:
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(SkipCode));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(SkipCode));
     return;
   case TVersionMisbehaviour::Repeat:
-    Device.ScriptHandshakes(std::vector<TFakeAnswer>(static_cast<std::size_t>(Options.RepeatCount),
-                                                     TFakeAnswer::Code(RepeatCode)),
-                            TFakeAnswer::Code(ProceedCode));
+    Device.ScriptHandshakes(std::vector<TResponderAnswer>(static_cast<std::size_t>(Options.RepeatCount),
+                                                     TResponderAnswer::Code(RepeatCode)),
+                            TResponderAnswer::Code(ProceedCode));
     break;
   case TVersionMisbehaviour::None:
-    Device.ScriptHandshakes({}, TFakeAnswer::Code(ProceedCode));
+    Device.ScriptHandshakes({}, TResponderAnswer::Code(ProceedCode));
     break;
   }
-  Device.ScriptRequests({}, TFakeAnswer::Raw(VersionReply(Options)));
+  Device.ScriptRequests({}, TResponderAnswer::Raw(VersionReply(Options)));
 }
 
 }  // namespace
@@ -76,29 +76,29 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
 
   const asio::ip::address_v4 Address = asio::ip::make_address_v4(FOptions.Address);
   try {
-    Device = std::make_unique<TFakeDevice>(FOptions.UdpPort, Address);
+    Device = std::make_unique<TVersionResponder>(FOptions.UdpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("UDP", FOptions.UdpPort, FOptions.Address, Failure.code()));
   }
   ScriptVersions(*Device, FOptions);
 
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.Greeting = {"220 Zarno device simulator ready"};
-  Script.Login = TFakeFtpLogin{FtpUser, FtpPassword};
+  Script.Login = TFtpServerLogin{FtpUser, FtpPassword};
   for (const TDeviceFile& File : DeviceFiles())
     Script.StoreNames.push_back(File.Name);
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
-  Script.OnUpload = [this](const TFakeFtpUpload& Upload) { Received(Upload); };
+  Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
   try {
-    Ftp = std::make_unique<TFakeFtpServer>(std::move(Script), FOptions.FtpPort, Address);
+    Ftp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("TCP", FOptions.FtpPort, FOptions.Address, Failure.code()));
   }
 }
 
-void TDeviceSimulator::Received(const TFakeFtpUpload& Upload)
+void TDeviceSimulator::Received(const TFtpServerUpload& Upload)
 {
   std::string Line = Upload.Name + ": " + std::to_string(Upload.Size) + " bytes, ";
   if (!Upload.Complete) {

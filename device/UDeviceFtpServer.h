@@ -1,7 +1,7 @@
-// A scripted FTP server (on 127.0.0.1 unless told otherwise) for the upload
-// tests and the device simulator: it serves one control connection at a time,
-// records every command line and the bytes stored, answers as a device does by
-// default and can be told to fail at any step. A client that misbehaves (a
+// The simulated device's FTP server (on 127.0.0.1 unless told otherwise),
+// scripted for the tests and the device simulator: it serves one control
+// connection at a time, records every command line and the bytes stored,
+// answers as a device does by default and can be told to fail at any step. A client that misbehaves (a
 // wrong password, an unknown or malformed command, a broken connection) gets
 // its reply or loses its session; the server goes on with the next one.
 #pragma once
@@ -21,19 +21,19 @@
 #include <vector>
 
 // One image that came on a data connection, as handed to OnUpload.
-struct TFakeFtpUpload {
+struct TFtpServerUpload {
   std::string Name;                       // the argument of STOR
   const std::vector<std::uint8_t>& Data;  // empty unless KeepData
   std::int64_t Size = 0;                  // bytes received
   bool Complete = false;                  // false: the data connection failed
 };
 
-struct TFakeFtpLogin {
+struct TFtpServerLogin {
   std::string User;
   std::string Password;
 };
 
-struct TFakeFtpScript {
+struct TFtpServerScript {
   enum class TAfterData { FinalReply, Close, Reset };
 
   // Reply lines sent on connect; none: the server never greets and waits for
@@ -59,7 +59,7 @@ struct TFakeFtpScript {
 
   // Set: PASS must follow USER with exactly these, else 530; until then
   // every command but USER, PASS and QUIT gets 530. Unset: anyone gets in.
-  std::optional<TFakeFtpLogin> Login;
+  std::optional<TFtpServerLogin> Login;
   // Not empty: STOR takes only these names; any other gets 553.
   std::vector<std::string> StoreNames;
   // Above 0: each command line, reply, data connection and piece of data
@@ -71,18 +71,18 @@ struct TFakeFtpScript {
   // Called on the server's thread once for each STOR answered with 1xx, when
   // its data connection has ended or could not be opened, before the reply
   // that follows.
-  std::function<void(const TFakeFtpUpload&)> OnUpload;
+  std::function<void(const TFtpServerUpload&)> OnUpload;
 };
 
-class TFakeFtpServer {
+class TDeviceFtpServer {
 public:
   // Port 0: the system chooses; Port() tells which. Raises asio's
   // system_error when the port cannot be bound.
-  explicit TFakeFtpServer(TFakeFtpScript Script, std::uint16_t Port = 0,
+  explicit TDeviceFtpServer(TFtpServerScript Script, std::uint16_t Port = 0,
                           const asio::ip::address_v4& Address = asio::ip::address_v4::loopback());
-  ~TFakeFtpServer();
-  TFakeFtpServer(const TFakeFtpServer&) = delete;
-  TFakeFtpServer& operator=(const TFakeFtpServer&) = delete;
+  ~TDeviceFtpServer();
+  TDeviceFtpServer(const TDeviceFtpServer&) = delete;
+  TDeviceFtpServer& operator=(const TDeviceFtpServer&) = delete;
 
   std::uint16_t Port() const { return FPort; }
 
@@ -117,7 +117,7 @@ private:
   void Record(std::string Entry);
   static void Reset(asio::ip::tcp::socket& Socket);
 
-  TFakeFtpScript FScript;
+  TFtpServerScript FScript;
   asio::io_context FIo;
   asio::ip::tcp::acceptor FAcceptor{FIo};
   asio::ip::tcp::socket FControl{FIo};

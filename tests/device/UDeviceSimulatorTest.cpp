@@ -2,7 +2,7 @@
 // updater's own FTP client, clients that misbehave in between, and ports it
 // cannot have.
 #include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpServer.h"
+#include "device/UDeviceFtpServer.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
@@ -229,12 +229,12 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
 TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
 {
   std::vector<std::string> Reports;
-  TFakeFtpScript Script;
+  TFtpServerScript Script;
   Script.IdleTimeout = 300ms;
-  Script.OnUpload = [&Reports](const TFakeFtpUpload& U) {
+  Script.OnUpload = [&Reports](const TFtpServerUpload& U) {
     Reports.push_back(U.Name + " " + std::to_string(U.Size) + (U.Complete ? " complete" : " incomplete"));
   };
-  TFakeFtpServer Server(Script);
+  TDeviceFtpServer Server(Script);
   {
     TRawFtp Client(Server.Port());
     EXPECT_EQ(Client.Reply().substr(0, 3), "421");

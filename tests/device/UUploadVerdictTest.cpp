@@ -1,7 +1,7 @@
 // The device's verdict on a received image, and the simulator's command line.
 #include "tools/UPackageMaker.h"
-#include "tools/USimulatorOptions.h"
-#include "tools/UUploadVerdict.h"
+#include "device/USimulatorOptions.h"
+#include "device/UUploadVerdict.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/USimulatorOptions.h"
+#include "device/USimulatorOptions.h"
 
 #include <asio/ip/address_v4.hpp>
 
