@@ -26,6 +26,16 @@ bool TypesNonDigit(const QKeyEvent& Key)
   return false;
 }
 
+// "." from the main keyboard, or the keypad's decimal key whatever it types
+// ("." or ","), without a modifier that makes it a shortcut.
+bool IsPointKey(const QKeyEvent& Key)
+{
+  if (Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+    return false;
+  const bool Keypad = Key.modifiers() & Qt::KeypadModifier;
+  return Key.text() == u"." || (Keypad && (Key.key() == Qt::Key_Period || Key.key() == Qt::Key_Comma));
+}
+
 QString DigitsOf(const QString& Text)
 {
   QString Digits;
@@ -37,12 +47,21 @@ QString DigitsOf(const QString& Text)
 
 }  // namespace
 
-void TDigitsOnlyFilter::Apply(QLineEdit* Edit) { Edit->installEventFilter(new TDigitsOnlyFilter(Edit)); }
+TDigitsOnlyFilter::TDigitsOnlyFilter(QLineEdit* Edit, QWidget* Next) : QObject(Edit), FNext(Next) {}
+
+void TDigitsOnlyFilter::Apply(QLineEdit* Edit, QWidget* Next) { Edit->installEventFilter(new TDigitsOnlyFilter(Edit, Next)); }
 
 bool TDigitsOnlyFilter::eventFilter(QObject* Watched, QEvent* Event)
 {
-  if (Event->type() == QEvent::KeyPress)
-    return TypesNonDigit(*static_cast<QKeyEvent*>(Event)) || QObject::eventFilter(Watched, Event);
+  if (Event->type() == QEvent::KeyPress) {
+    const auto& Key = *static_cast<QKeyEvent*>(Event);
+    if (IsPointKey(Key)) {
+      if (FNext)
+        FNext->setFocus(Qt::TabFocusReason);  // selects the next box's text, as Tab does
+      return true;
+    }
+    return TypesNonDigit(Key) || QObject::eventFilter(Watched, Event);
+  }
 
   if (Event->type() == QEvent::InputMethod) {
     const auto* Input = static_cast<QInputMethodEvent*>(Event);

@@ -5,9 +5,12 @@
 
 namespace {
 
+// Only the regular face. The free clone's bold file carries regular-weight
+// outlines with the bold face's wider advances, so bold text in it reads as a
+// letter-spaced regular face beside the other controls; the bold of the
+// regular face, emboldened by the font engine, keeps one face throughout.
 const char* const TahomaFiles[] = {
   "/usr/share/wine/fonts/tahoma.ttf",
-  "/usr/share/wine/fonts/tahomabd.ttf",
 };
 
 }  // namespace

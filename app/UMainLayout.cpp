@@ -40,19 +40,28 @@ QLabel* MakeLabel(QWidget* Parent, const char* Name, QPoint Place, const char* T
   return Label;
 }
 
-enum class EditKind { DigitsOnly, ReadOnly };
-
-QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Place, EditKind Kind, const char* Text = "")
+QLineEdit* MakeEdit(QWidget* Parent, const char* Name, QRect Place, const char* Text = "")
 {
   auto* Edit = new QLineEdit(QString::fromLatin1(Text), Parent);
   Edit->setObjectName(QLatin1String(Name));
   Edit->setGeometry(Place);
   Edit->setFont(WindowFont(11));
   Edit->setAlignment(Qt::AlignCenter);
-  if (Kind == EditKind::DigitsOnly)
-    TDigitsOnlyFilter::Apply(Edit);
   return Edit;
 }
+
+// Four octet boxes in the numbers-only style; "." moves on to the next box.
+// A screen reader speaks each as its row's label and its place in the row.
+void MakeOctetRow(const QLabel* Label, QLineEdit* const (&Boxes)[4])
+{
+  for (int I = 0; I < 4; ++I) {
+    TDigitsOnlyFilter::Apply(Boxes[I], I < 3 ? Boxes[I + 1] : nullptr);
+    Boxes[I]->setAccessibleName(QStringLiteral("%1, part %2 of 4").arg(Label->text()).arg(I + 1));
+  }
+}
+
+// A shown value, spoken under the name of the label beside it.
+void NameAfter(QWidget* Control, const QLabel* Label) { Control->setAccessibleName(Label->text()); }
 
 // The local-address boxes and the four version and package boxes: shown,
 // never edited, skipped by the Tab key.
@@ -97,17 +106,19 @@ void TFormMain::CreateControls()
   // The address panel.
   QWidget* Left = PanelTopLeft;
   LabelYourIP = MakeLabel(Left, "LabelYourIP", {8, 11}, "Your IP Address", true);
-  EditYourIP0 = MakeEdit(Left, "EditYourIP0", {111, 8, 34, 21}, EditKind::DigitsOnly);
-  EditYourIP1 = MakeEdit(Left, "EditYourIP1", {151, 8, 34, 21}, EditKind::DigitsOnly);
-  EditYourIP2 = MakeEdit(Left, "EditYourIP2", {191, 8, 34, 21}, EditKind::DigitsOnly);
-  EditYourIP3 = MakeEdit(Left, "EditYourIP3", {231, 8, 34, 21}, EditKind::DigitsOnly);
+  EditYourIP0 = MakeEdit(Left, "EditYourIP0", {111, 8, 34, 21});
+  EditYourIP1 = MakeEdit(Left, "EditYourIP1", {151, 8, 34, 21});
+  EditYourIP2 = MakeEdit(Left, "EditYourIP2", {191, 8, 34, 21});
+  EditYourIP3 = MakeEdit(Left, "EditYourIP3", {231, 8, 34, 21});
+  MakeOctetRow(LabelYourIP, {EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3});
   for (QLineEdit* Edit : {EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3})
     MakeDisplayOnly(Edit);
   LabelZarno = MakeLabel(Left, "LabelZarno", {8, 35}, "Zarno Host IP", true);
-  EditZarnoIP0 = MakeEdit(Left, "EditZarnoIP0", {111, 32, 34, 21}, EditKind::DigitsOnly);
-  EditZarnoIP1 = MakeEdit(Left, "EditZarnoIP1", {151, 32, 34, 21}, EditKind::DigitsOnly);
-  EditZarnoIP2 = MakeEdit(Left, "EditZarnoIP2", {191, 32, 34, 21}, EditKind::DigitsOnly);
-  EditZarnoIP3 = MakeEdit(Left, "EditZarnoIP3", {231, 32, 34, 21}, EditKind::DigitsOnly);
+  EditZarnoIP0 = MakeEdit(Left, "EditZarnoIP0", {111, 32, 34, 21});
+  EditZarnoIP1 = MakeEdit(Left, "EditZarnoIP1", {151, 32, 34, 21});
+  EditZarnoIP2 = MakeEdit(Left, "EditZarnoIP2", {191, 32, 34, 21});
+  EditZarnoIP3 = MakeEdit(Left, "EditZarnoIP3", {231, 32, 34, 21});
+  MakeOctetRow(LabelZarno, {EditZarnoIP0, EditZarnoIP1, EditZarnoIP2, EditZarnoIP3});
   ButtonRefreshIP = MakeButton(Left, "ButtonRefreshIP", {111, 56, 154, 21}, "Refresh Local IP");
   LabelNoteTitle = MakeLabel(Left, "LabelNoteTitle", {8, 83}, "Note", true);
   LabelNote = MakeLabel(Left, "LabelNote", {16, 97},
@@ -122,19 +133,23 @@ void TFormMain::CreateControls()
   // Versions, package and status.
   QWidget* Right = PanelTopRight;
   LabelMainVersion = MakeLabel(Right, "LabelMainVersion", {8, 35}, "Main Firmware", true);
-  EditMainVersion = MakeEdit(Right, "EditMainVersion", {105, 32, 81, 21}, EditKind::ReadOnly, "Not Specified");
+  EditMainVersion = MakeEdit(Right, "EditMainVersion", {105, 32, 81, 21}, "Not Specified");
   LabelCopVersion = MakeLabel(Right, "LabelCopVersion", {8, 59}, "Co-Processor", true);
-  EditCopVersion = MakeEdit(Right, "EditCopVersion", {105, 56, 81, 21}, EditKind::ReadOnly, "Not Specified");
+  EditCopVersion = MakeEdit(Right, "EditCopVersion", {105, 56, 81, 21}, "Not Specified");
   LabelStatus = MakeLabel(Right, "LabelStatus", {8, 83}, "", false);
   LabelStatus->setGeometry(8, 83, 178, 13);
   LabelStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   LabelStatus->setWordWrap(false);
   LabelFWType = MakeLabel(Right, "LabelFWType", {8, 107}, "FW Type", true);
   LabelFWCRC = MakeLabel(Right, "LabelFWCRC", {8, 131}, "FW Version", true);
-  EditFWType = MakeEdit(Right, "EditFWType", {105, 104, 81, 21}, EditKind::ReadOnly, "Not Specified");
-  EditFWCRC = MakeEdit(Right, "EditFWCRC", {105, 128, 81, 21}, EditKind::ReadOnly, "Not Specified");
+  EditFWType = MakeEdit(Right, "EditFWType", {105, 104, 81, 21}, "Not Specified");
+  EditFWCRC = MakeEdit(Right, "EditFWCRC", {105, 128, 81, 21}, "Not Specified");
   for (QLineEdit* Edit : {EditMainVersion, EditCopVersion, EditFWType, EditFWCRC})
     MakeDisplayOnly(Edit);
+  NameAfter(EditMainVersion, LabelMainVersion);
+  NameAfter(EditCopVersion, LabelCopVersion);
+  NameAfter(EditFWType, LabelFWType);
+  NameAfter(EditFWCRC, LabelFWCRC);
   ButtonLoad = MakeButton(Right, "ButtonLoad", {8, 156, 105, 21}, "Load FW Binary");
   ButtonSend = MakeButton(Right, "ButtonSend", {119, 156, 67, 21}, "Send");
   ButtonSend->setEnabled(false);
@@ -147,4 +162,5 @@ void TFormMain::CreateControls()
   ProgressBar->setRange(0, 100);
   ProgressBar->setValue(0);
   ProgressBar->setTextVisible(false);
+  ProgressBar->setAccessibleName(QStringLiteral("Upload progress"));
 }

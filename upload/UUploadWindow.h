@@ -3,12 +3,11 @@
 // UiContext()).
 #pragma once
 
-#include "package/UMemoryStream.h"
-#include "upload/UFtpClient.h"
-
 #include <QString>
 
 class QObject;
+class TFtpClient;
+class TMemoryStream;
 
 class TUploadWindow {
 public:

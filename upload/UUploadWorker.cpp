@@ -1,5 +1,7 @@
 #include "upload/UUploadWorker.h"
 
+#include "package/UMemoryStream.h"
+#include "upload/UFtpClient.h"
 #include "upload/URemoteFileName.h"
 
 #include <QApplication>

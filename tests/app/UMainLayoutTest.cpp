@@ -4,17 +4,22 @@
 #include "tests/app/UErrorBoxRecorder.h"
 #include "version/UVersionCheck.h"
 
+#include <QAccessible>
 #include <QFontInfo>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRawFont>
 #include <QPushButton>
 #include <QTest>
 
 #include "tests/support/UQtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -77,9 +82,10 @@ const TControlRow ControlTable[] = {
   {"ProgressBar", "PanelBottom", {6, 8, 473, 17}, nullptr, EState::Enabled, false},
 };
 
-// Labels that size themselves to their text: the free clone of Tahoma has
-// the original's advance widths to within a pixel or two, but a line height
-// of 11 pixels where the original has 13.
+// Labels that size themselves to their text. The table's sizes are those of
+// the original bold face; the free clone has a line height of 11 pixels where
+// the original has 13, and its bold is the regular face emboldened, a little
+// narrower than the original bold.
 bool SizesItself(const QWidget* Control)
 {
   return qobject_cast<const QLabel*>(Control) && Control->objectName().startsWith(u"Label") &&
@@ -118,7 +124,8 @@ TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
     EXPECT_EQ(Control->parentWidget()->objectName(), QLatin1String(Row.Parent));
     EXPECT_EQ(Control->pos(), Row.Place.topLeft());
     if (SizesItself(Control)) {
-      EXPECT_NEAR(Control->width(), Row.Place.width(), 3);
+      EXPECT_EQ(Control->width(), Control->sizeHint().width());
+      EXPECT_LE(Control->width(), Row.Place.width() + 3) << "runs into the control beside it";
       EXPECT_NEAR(Control->height(), Row.Place.height(), 2);
     } else {
       EXPECT_EQ(Control->size(), Row.Place.size());
@@ -128,6 +135,9 @@ TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
     EXPECT_EQ(Control->isEnabled(), Row.State == EState::Enabled);
     EXPECT_EQ(Control->font().bold(), Row.Bold);
     EXPECT_EQ(QFontInfo(Control->font()).family(), QFontInfo(WindowFont(11)).family());
+    // One face for every control, bold or not: a bold face of its own would
+    // set the labels apart from the rest.
+    EXPECT_EQ(QRawFont::fromFont(Control->font()).styleName(), QRawFont::fromFont(WindowFont(11)).styleName());
     EXPECT_EQ(Control->font().pixelSize(), Control == Form.PanelTopTitle ? 15 : 11);
     if (auto* Edit = qobject_cast<QLineEdit*>(Control)) {
       EXPECT_EQ(Edit->isReadOnly(), Row.State == EState::DisplayOnly);
@@ -188,6 +198,72 @@ TEST(MainWindow, TabGoesThroughTheAddressBoxesAndEnabledButtonsAndBack)
   EXPECT_EQ(TabCycle(Form, 9), (QStringList{"EditZarnoIP0", "EditZarnoIP1", "EditZarnoIP2", "EditZarnoIP3",
                                             "ButtonRefreshIP", "VersionButton", "ButtonLoad", "ButtonSend",
                                             "EditZarnoIP0"}));
+}
+
+// Types each character into whichever control has the focus at that moment.
+void TypeIntoFocus(const QString& Text)
+{
+  for (const QChar Ch : Text)
+    QTest::keyClick(QApplication::focusWidget(), Ch.toLatin1());
+}
+
+// As people type addresses: "." (or the keypad's decimal key) moves on to
+// the next box and never enters a box; in the last box it does nothing.
+TEST(MainWindow, APointMovesToTheNextAddressBox)
+{
+  TFormMain Form(OfflineSeams());
+  Form.show();
+  QApplication::setActiveWindow(&Form);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+  Form.EditZarnoIP0->setFocus();
+  TypeIntoFocus(QStringLiteral("192.168"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Period, Qt::KeypadModifier);
+  TypeIntoFocus(QStringLiteral("1"));
+  // A keypad whose decimal key types a comma.
+  QKeyEvent KeypadComma(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","));
+  QApplication::sendEvent(QApplication::focusWidget(), &KeypadComma);
+  TypeIntoFocus(QStringLiteral("7."));
+  EXPECT_EQ(QApplication::focusWidget(), Form.EditZarnoIP3);
+  EXPECT_EQ((QStringList{Form.EditZarnoIP0->text(), Form.EditZarnoIP1->text(), Form.EditZarnoIP2->text(),
+                         Form.EditZarnoIP3->text()}),
+            (QStringList{"192", "168", "1", "7"}));
+
+  // Into a box that holds text, the point selects it, so typing replaces it.
+  Form.EditZarnoIP0->setFocus();
+  TypeIntoFocus(QStringLiteral(".10"));
+  EXPECT_EQ(Form.EditZarnoIP1->text(), QStringLiteral("10"));
+}
+
+// What a screen reader speaks for each control, read through the toolkit's
+// accessibility interface. Labels and buttons speak their own text.
+TEST(MainWindow, EveryControlHasANameAScreenReaderCanSpeak)
+{
+  TFormMain Form(OfflineSeams());
+  const std::pair<const char*, const char*> Names[] = {
+      {"EditYourIP0", "Your IP Address, part 1 of 4"}, {"EditYourIP3", "Your IP Address, part 4 of 4"},
+      {"EditZarnoIP0", "Zarno Host IP, part 1 of 4"},  {"EditZarnoIP1", "Zarno Host IP, part 2 of 4"},
+      {"EditZarnoIP2", "Zarno Host IP, part 3 of 4"},  {"EditZarnoIP3", "Zarno Host IP, part 4 of 4"},
+      {"EditMainVersion", "Main Firmware"},            {"EditCopVersion", "Co-Processor"},
+      {"EditFWType", "FW Type"},                       {"EditFWCRC", "FW Version"},
+      {"ProgressBar", "Upload progress"},              {"LabelYourIP", "Your IP Address"},
+      {"LabelNoteTitle", "Note"},                      {"ButtonRefreshIP", "Refresh Local IP"},
+      {"VersionButton", "Check FW Versions"},          {"ButtonSend", "Send"},
+  };
+  for (const auto& [Object, Name] : Names) {
+    SCOPED_TRACE(Object);
+    auto* Control = Form.findChild<QWidget*>(QLatin1String(Object));
+    ASSERT_NE(Control, nullptr);
+    QAccessibleInterface* Accessible = QAccessible::queryAccessibleInterface(Control);
+    ASSERT_NE(Accessible, nullptr);
+    EXPECT_EQ(Accessible->text(QAccessible::Name), QLatin1String(Name));
+  }
+  // And none is left without a name.
+  for (QWidget* Control : Form.findChildren<QWidget*>()) {
+    if (qobject_cast<QLineEdit*>(Control) || qobject_cast<QAbstractButton*>(Control) ||
+        qobject_cast<QProgressBar*>(Control))
+      EXPECT_FALSE(QAccessible::queryAccessibleInterface(Control)->text(QAccessible::Name).isEmpty())
+          << Control->objectName().toStdString();
+  }
 }
 
 TEST(StatusLine, ShowsOneCentredLineCutAtBothEdges)

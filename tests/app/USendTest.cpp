@@ -7,6 +7,7 @@
 #include "device/UDeviceFtpServer.h"
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
+#include "upload/UFtpClient.h"
 #include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"

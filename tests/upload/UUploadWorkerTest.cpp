@@ -2,6 +2,8 @@
 // the user-interface thread, the outcome texts, the busy cursor, and the bar
 // left to the monitor until the worker's final 0.
 #include "device/UDeviceFtpServer.h"
+#include "package/UMemoryStream.h"
+#include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 #include "upload/UUploadWorker.h"
 
