@@ -74,5 +74,15 @@ unset(ZARNO_PACKAGE_KEY_BYTES)
 unset(ZARNO_PACKAGE_IV_BYTES)
 unset(ZARNO_FTP_PASSWORD)
 
+# Whether the build uses the repository's development settings, which match
+# no real device.
+file(REAL_PATH "${ZARNO_SETTINGS_FILE}" _zarno_settings)
+file(REAL_PATH "${PROJECT_SOURCE_DIR}/config/development-only.settings" _zarno_development_settings)
+if(_zarno_settings STREQUAL _zarno_development_settings)
+  set(ZARNO_DEVELOPMENT_SETTINGS ON)
+else()
+  set(ZARNO_DEVELOPMENT_SETTINGS OFF)
+endif()
+
 add_library(zarno_build_settings INTERFACE)
 target_include_directories(zarno_build_settings INTERFACE "${ZARNO_GENERATED_DIR}")

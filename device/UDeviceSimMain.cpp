@@ -20,11 +20,15 @@ int main(int argc, char** argv)
   try {
     Options = ParseSimulatorOptions({argv + 1, argv + argc});
   } catch (const std::invalid_argument& Error) {
-    std::fprintf(stderr, "zarno-device-sim: %s\n%s", Error.what(), SimulatorUsage);
+    std::fprintf(stderr, "zarno-device-sim: %s; --help lists the options.\n", Error.what());
     return 2;
   }
   if (Options.Help) {
     std::fputs(SimulatorUsage, stdout);
+    return 0;
+  }
+  if (Options.Version) {
+    std::puts("zarno-device-sim (Zarno FW Updater) " ZARNO_PRODUCT_VERSION);
     return 0;
   }
 

@@ -23,7 +23,9 @@ const char SimulatorUsage[] =
     "                    code; from 13 on the updater gets no versions\n"
     "  --skip            answer every handshake with the skip code\n"
     "For scripts:\n"
-    "  --ready-file F    once both ports listen, write \"udp N\" and \"ftp N\" lines to F\n";
+    "  --ready-file F    once both ports listen, write \"udp N\" and \"ftp N\" lines to F\n"
+    "  -h, --help        print this text\n"
+    "  --version         print the version\n";
 
 namespace {
 
@@ -70,6 +72,8 @@ TSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& Argument
     };
     if (Option == "--help" || Option == "-h") {
       Options.Help = true;
+    } else if (Option == "--version") {
+      Options.Version = true;
     } else if (Option == "--address") {
       asio::error_code Error;
       const std::string& Text = Value();

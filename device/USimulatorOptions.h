@@ -24,6 +24,7 @@ struct TSimulatorOptions {
   int RepeatCount = 0;
   std::string ReadyFile;  // written with the two ports once both listen
   bool Help = false;
+  bool Version = false;
 };
 
 extern const char SimulatorUsage[];

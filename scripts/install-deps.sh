@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   python3 python3-pyftpdlib curl
   fonts-wine
+  help2man desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

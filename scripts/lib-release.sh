@@ -1,5 +1,6 @@
-# Sourced by run.sh and demo.sh, from the top of the repository: the Release
-# build in build-release, and the check for a display to open a window on.
+# Sourced by run.sh, demo.sh and test.sh, from the top of the repository: the
+# Release build in build-release, and the check for a display to open a window
+# on.
 
 # Installs what is missing, configures build-release and builds the targets named.
 build_release() {

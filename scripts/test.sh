@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer (clang, so that the fuzzer builds too), runs the
-# upload tests once more under ThreadSanitizer, then runs every test. The
-# last line printed is CTest's summary of the full run.
+# UndefinedBehaviorSanitizer (clang, so that the fuzzer builds too), makes the
+# Debian package in the Release build (build-release), runs the upload tests
+# once more under ThreadSanitizer, then runs every test, the package's
+# installation among them. The last line printed is CTest's summary of the
+# full run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib-release.sh
 
-bash scripts/install-deps.sh
+build_release package  # installs what is missing first
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
@@ -14,7 +17,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZARNO_SANITIZE="address;undefined" -DZARNO_BUILD_FUZZ=ON -DZARNO_BUILD_BENCH=ON >/dev/null
+  -DZARNO_SANITIZE="address;undefined" -DZARNO_BUILD_FUZZ=ON -DZARNO_BUILD_BENCH=ON \
+  -DZARNO_PACKAGE_BUILD_DIR="$PWD/build-release" >/dev/null
 cmake --build build-test -j "$jobs"
 
 bash scripts/test-tsan.sh "$PWD"

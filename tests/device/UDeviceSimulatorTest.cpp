@@ -224,6 +224,34 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
   }
 }
 
+// Like any command-line program: help and version on standard output with
+// exit 0; a usage error as one line on standard error with exit 2.
+TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsDo)
+{
+  struct TCase {
+    QStringList Arguments;
+    int Exit;
+    const char* Out;  // the beginning of standard output
+    std::string Err;
+  };
+  const TCase Cases[] = {
+      {{"--help"}, 0, "usage: zarno-device-sim [options]\n", ""},
+      {{"-h"}, 0, "usage: zarno-device-sim [options]\n", ""},
+      {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater) ", ""},
+      {{"--colour"}, 2, "", "zarno-device-sim: unknown option \"--colour\"; --help lists the options.\n"},
+      {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value; --help lists the options.\n"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Arguments.join(' ').toStdString());
+    QProcess Process;
+    Process.start(TSimulatorProcess::Program(), Case.Arguments);
+    ASSERT_TRUE(Process.waitForFinished(60000));
+    EXPECT_EQ(Process.exitCode(), Case.Exit);
+    EXPECT_EQ(Process.readAllStandardOutput().toStdString().rfind(Case.Out, 0), 0u);
+    EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Err);
+  }
+}
+
 // The simulator's server gives up on a client that stays silent, so one
 // stuck client cannot keep the device from the next.
 TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Checks the Debian package of a configured build (the folder given as $1,
+# normally build-release): makes it, checks that its dependencies can be had
+# on this machine, installs it into a throw-away root with dpkg, starts every
+# program it installs, validates its desktop entry and AppStream metainfo,
+# and removes it again, after which nothing of it may be left.
+set -euo pipefail
+build="$(cd "${1:?usage: check-deb.sh BUILD-FOLDER}" && pwd)"
+
+cmake --build "$build" --target package >/dev/null
+debs=("$build"/zarno-fw-updater_*.deb)
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || { echo "expected one package in $build, found: ${debs[*]}"; exit 1; }
+deb="${debs[0]}"
+echo "Package: $(basename "$deb")"
+
+# Its dependencies, derived from the programs' libraries, are to be had here.
+apt-get install --simulate -qq "$deb" >/dev/null
+
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status"
+dpkg=(dpkg "--root=$root" --log=/dev/null --force-depends --force-script-chrootless)
+"${dpkg[@]}" --install "$deb" >/dev/null 2>&1
+
+failed=0
+fail() { echo "FAILED: $*"; failed=1; }
+
+programs=()
+for program in "$root"/usr/bin/*; do programs+=("$(basename "$program")"); done
+echo "Programs: ${programs[*]}"
+[[ " ${programs[*]} " == *" ZarnoFWUpdater "* ]] || fail "the updater is not installed"
+for program in "${programs[@]}"; do
+  if [[ "$program" == ZarnoFWUpdater ]]; then
+    # The window takes no command line: it starts and keeps running until it
+    # is closed (here on the offscreen platform, stopped after 3 s).
+    status=0
+    QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/$program" >/dev/null 2>&1 || status=$?
+    [[ $status -eq 124 ]] || fail "$program did not keep running (exit $status)"
+    continue
+  fi
+  "$root/usr/bin/$program" --help >/dev/null || fail "$program --help"
+  "$root/usr/bin/$program" --version >/dev/null || fail "$program --version"
+  [[ -f "$root/usr/share/man/man1/$program.1.gz" ]] || fail "$program has no manual page"
+done
+
+for desktop in "$root"/usr/share/applications/*.desktop; do
+  desktop-file-validate "$desktop" || fail "desktop entry $(basename "$desktop")"
+done
+for metainfo in "$root"/usr/share/metainfo/*.xml; do
+  appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo $(basename "$metainfo")"
+done
+for size in 16x16 32x32 48x48 64x64; do
+  [[ -f "$root/usr/share/icons/hicolor/$size/apps/zarnofwupdater.png" ]] || fail "no $size icon"
+done
+
+"${dpkg[@]}" --remove zarno-fw-updater >/dev/null
+left="$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')"
+[[ -z "$left" ]] || fail "left behind after removal: $left"
+
+((failed == 0)) && echo "The package installs, starts, validates and removes cleanly."
+exit "$failed"
