@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
 
-build_release ZarnoFWUpdater zarno-device-sim zarno_samples
+build_release
 require_display "the updater, the device simulator and the sample packages in build-release"
 
 build="$PWD/build-release"
