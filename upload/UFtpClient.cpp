@@ -251,7 +251,8 @@ std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, T
         Error = E;
         Length = N;
       });
-      if (Await(Left, [this] { FControl.cancel(); }))
+      // Bytes that came just as the time ran out are still taken.
+      if (Await(Left, [this] { FControl.cancel(); }) && Error == asio::error::operation_aborted)
         Error = asio::error::timed_out;
     }
     if (Error == asio::error::eof) {
