@@ -1,5 +1,7 @@
 #include "UMemoryStream.h"
 
+#include "UMemoryAdvice.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -60,8 +62,10 @@ void TMemoryStream::Truncate(std::int64_t NewSize)
 
 void TMemoryStream::Reserve(std::int64_t Bytes)
 {
-  if (Bytes > 0)
-    FData.reserve(static_cast<std::size_t>(Bytes));
+  if (Bytes <= static_cast<std::int64_t>(FData.capacity()))
+    return;
+  FData.reserve(static_cast<std::size_t>(Bytes));
+  AdviseFillingSoon(FData.data() + FData.size(), FData.capacity() - FData.size());
 }
 
 TMemoryStream::TWriteInPlace::TWriteInPlace(TMemoryStream& Stream, std::int64_t Count)

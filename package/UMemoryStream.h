@@ -30,7 +30,8 @@ public:
   // end moves to the new end.
   void Truncate(std::int64_t NewSize);
   // Makes room for Bytes bytes in all, so that writes up to that size never
-  // move the content. Raises std::bad_alloc when the memory is not there.
+  // move the content, and readies the room for being written. Raises
+  // std::bad_alloc when the memory is not there.
   void Reserve(std::int64_t Bytes);
 
   class TWriteInPlace;

@@ -96,4 +96,25 @@ TEST(MemoryStream, ReadInPlaceHandsOutTheBytesWhereTheyLie)
   EXPECT_EQ(Stream.Position(), 6);
 }
 
+// Room large enough for the operating system's large-page hint: the
+// content stays, and writes up to the reserved size do not move it.
+TEST(MemoryStream, ReserveKeepsTheContentAndItsPlace)
+{
+  const std::int64_t Initial = 1 << 20, Reserved = 8 << 20;
+  TBytes Data(static_cast<std::size_t>(Initial));
+  for (std::size_t i = 0; i < Data.size(); ++i)
+    Data[i] = static_cast<std::uint8_t>(i * 7);
+  TMemoryStream Stream;
+  Stream.Write(Data.data(), Initial);
+  Stream.Reserve(Reserved);
+  EXPECT_EQ(Content(Stream), Data);
+  const std::uint8_t* Where = Stream.Data();
+  const TBytes Rest(static_cast<std::size_t>(Reserved - Initial), 0x5A);
+  Stream.Write(Rest.data(), std::ssize(Rest));
+  EXPECT_EQ(Stream.Data(), Where);
+  EXPECT_EQ(Stream.Size(), Reserved);
+  EXPECT_TRUE(std::equal(Data.begin(), Data.end(), Stream.Data()));
+  EXPECT_TRUE(std::equal(Rest.begin(), Rest.end(), Stream.Data() + Initial));
+}
+
 }  // namespace
