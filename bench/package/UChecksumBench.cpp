@@ -1,6 +1,7 @@
 // The package checksum on each path beside the reference table, in bytes per
 // second: over a 64 MiB package body (from memory) and over one 8 KiB chunk
 // (from the first-level cache), with each path's speed relative to the table.
+#include "bench/package/UThroughputReporter.h"
 #include "package/UCrc32Path.h"
 #include "package/UZarnoCRC32.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -36,20 +36,6 @@ void BM_Checksum(benchmark::State& State, TCrc32Path Path, std::size_t Bytes)
     benchmark::DoNotOptimize(Crc32Update(Path, 0, Data, Bytes));
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Bytes));
 }
-
-// Keeps each run's throughput for the table printed at the end.
-class TThroughputReporter : public benchmark::ConsoleReporter {
-public:
-  TThroughputReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& Runs) override
-  {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& R : Runs)
-      if (auto It = R.counters.find("bytes_per_second"); It != R.counters.end())
-        Throughput[R.benchmark_name()] = It->second.value;
-  }
-  std::map<std::string, double> Throughput;
-};
 
 }  // namespace
 
@@ -81,9 +67,9 @@ int main(int argc, char** argv)
               Crc32PathName(DefaultCrc32Path()));
   for (const auto& [SizeName, Bytes] : Sizes) {
     const std::string Prefix = std::string("Checksum/") + SizeName + "/";
-    const double Table = Reporter.Throughput[Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time"];
+    const double Table = Reporter.Throughput(Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time");
     for (TCrc32Path Path : Paths) {
-      const double Ours = Reporter.Throughput[Prefix + Crc32PathName(Path) + "/real_time"];
+      const double Ours = Reporter.Throughput(Prefix + Crc32PathName(Path) + "/real_time");
       if (Table > 0 && Ours > 0)
         std::printf("  %-6s %-14s %10.1f MiB/s  %6.2f x the table\n", SizeName, Crc32PathName(Path),
                     Ours / (1 << 20), Ours / Table);
