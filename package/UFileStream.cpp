@@ -65,7 +65,8 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count)
     return N;
   }
   const std::span<const std::uint8_t> Bytes = *ReadInPlace(Count);
-  std::memcpy(Buffer, Bytes.data(), Bytes.size());
+  if (!Bytes.empty())
+    std::memcpy(Buffer, Bytes.data(), Bytes.size());
   return static_cast<std::int64_t>(Bytes.size());
 }
 

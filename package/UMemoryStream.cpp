@@ -18,7 +18,8 @@ void TMemoryStream::SetPosition(std::int64_t NewPosition)
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count)
 {
   const std::span<const std::uint8_t> Bytes = *ReadInPlace(Count);
-  std::memcpy(Buffer, Bytes.data(), Bytes.size());
+  if (!Bytes.empty())
+    std::memcpy(Buffer, Bytes.data(), Bytes.size());
   return static_cast<std::int64_t>(Bytes.size());
 }
 
