@@ -25,6 +25,10 @@ constexpr int RequestWaitMs = 50;
 constexpr int CheckWaitMs = 5;
 constexpr int RetryWaitMs = 30;
 
+// How long before a wait's end the message pump stops resting for whole
+// milliseconds (see the class comment).
+constexpr std::chrono::milliseconds RestMargin{2};
+
 }  // namespace
 
 std::uint32_t TVersionQuery::SystemTick()
@@ -119,8 +123,10 @@ void TVersionQuery::WaitMs(int Milliseconds)
   const auto Limit = static_cast<std::uint32_t>(Milliseconds);
   const std::uint32_t Start = Tick();
   // Unsigned difference: correct across the wrap of the counter.
-  for (std::uint32_t Now = Start; static_cast<std::uint32_t>(Now - Start) < Limit; Now = Tick())
-    Pump();
+  for (std::uint32_t Elapsed = 0; Elapsed < Limit; Elapsed = static_cast<std::uint32_t>(Tick() - Start)) {
+    const std::chrono::milliseconds Left(Limit - Elapsed);
+    Pump(Left > RestMargin ? std::chrono::microseconds(Left - RestMargin) : WaitNap);
+  }
 }
 
 void TVersionQuery::ParseVersionReply(const TBuffer& Buffer)
