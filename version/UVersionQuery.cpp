@@ -25,10 +25,6 @@ constexpr int RequestWaitMs = 50;
 constexpr int CheckWaitMs = 5;
 constexpr int RetryWaitMs = 30;
 
-// How long before a wait's end the message pump stops resting for whole
-// milliseconds (see the class comment).
-constexpr std::chrono::milliseconds RestMargin{2};
-
 }  // namespace
 
 std::uint32_t TVersionQuery::SystemTick()

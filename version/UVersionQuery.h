@@ -4,7 +4,7 @@
 // A wait lasts until the millisecond tick counter has advanced by its
 // length, as read between calls of the message pump. The pump may rest (wait
 // for the next message) instead of returning at once, for at most the time
-// it is given: until 2 ms before the wait's end, then in naps of WaitNap,
+// it is given: until RestMargin before the wait's end, then in naps of WaitNap,
 // because the counter steps at a moment the pump cannot see and toolkit
 // timers can fire up to a millisecond late. A wait thus ends within a
 // fraction of a millisecond of the step that completes it, as one that
@@ -31,7 +31,9 @@ public:
   // may rest until one comes or the given time has passed.
   using TMessagePump = std::function<void(std::chrono::microseconds MaxRest)>;
 
-  // The rest the pump is given in the last 2 ms of a wait.
+  // The pump may rest until RestMargin before a wait's end, then WaitNap
+  // at a time.
+  static constexpr std::chrono::milliseconds RestMargin{2};
   static constexpr std::chrono::microseconds WaitNap{100};
 
   // The one request frame: start A5, command C9 0F, length 1, payload 01, end A6.

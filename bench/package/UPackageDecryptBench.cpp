@@ -55,7 +55,8 @@ void BM_DecryptCBC(benchmark::State& State, TAesPath Path)
 }
 
 // Ours as the loader runs it: DecryptStream from a memory stream into an
-// image with room reserved, 8192 bytes at a time through one buffer.
+// image with room reserved, 8192 bytes at a time, each decrypted from where
+// the input holds it straight into the image.
 void BM_DecryptStream(benchmark::State& State, TAesPath Path)
 {
   TMemoryStream In;
