@@ -3,13 +3,13 @@
 // and nothing here executes before AesNiSupported() has said yes.
 #include "UAesNi.h"
 
+#include "UX86Features.h"
+
 #include <immintrin.h>
 
 #if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
 #define ZARNO_AESNI_TARGET
 #else
-#include <cpuid.h>
 #define ZARNO_AESNI_TARGET __attribute__((target("aes,sse2")))
 #endif
 
@@ -44,20 +44,7 @@ constexpr std::size_t Lanes = 8;
 
 }  // namespace
 
-bool AesNiSupported()
-{
-  constexpr unsigned AesBit = 1u << 25;  // CPUID leaf 1, ECX bit 25
-#if defined(_MSC_VER) && !defined(__clang__)
-  int Regs[4] = {};
-  __cpuid(Regs, 1);
-  return (static_cast<unsigned>(Regs[2]) & AesBit) != 0;
-#else
-  unsigned Eax = 0, Ebx = 0, Ecx = 0, Edx = 0;
-  if (!__get_cpuid(1, &Eax, &Ebx, &Ecx, &Edx))
-    return false;
-  return (Ecx & AesBit) != 0;
-#endif
-}
+bool AesNiSupported() { return X86HasAes(); }
 
 ZARNO_AESNI_TARGET void AesNiEncryptBlock(const TAesKeySchedule& Rk, const std::uint8_t* In,
                                           std::uint8_t* Out)

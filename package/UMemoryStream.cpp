@@ -1,5 +1,7 @@
 #include "UMemoryStream.h"
 
+#include "UMemoryAdvice.h"
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -15,40 +17,37 @@ void TMemoryStream::SetPosition(std::int64_t NewPosition)
 
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count)
 {
+  const std::span<const std::uint8_t> Bytes = *ReadInPlace(Count);
+  if (!Bytes.empty())
+    std::memcpy(Buffer, Bytes.data(), Bytes.size());
+  return static_cast<std::int64_t>(Bytes.size());
+}
+
+std::optional<std::span<const std::uint8_t>> TMemoryStream::ReadInPlace(std::int64_t Count)
+{
   const std::int64_t Pos = Position();
   const std::int64_t Available = Size() - Pos;
   if (Count <= 0 || Available <= 0)
-    return 0;
+    return std::span<const std::uint8_t>();
   const std::int64_t N = std::min(Count, Available);
   // The position moves before the bytes are handed on: a watcher on another
   // thread sees a chunk as taken as soon as it has been read.
   FPosition.store(Pos + N, std::memory_order_relaxed);
-  std::memcpy(Buffer, FData.data() + Pos, static_cast<std::size_t>(N));
-  return N;
+  return std::span<const std::uint8_t>(FData.data() + Pos, static_cast<std::size_t>(N));
 }
 
 void TMemoryStream::Write(const void* Buffer, std::int64_t Count)
 {
   if (Count <= 0)
     return;
-  const std::int64_t Pos = Position();
-  const std::int64_t End = Pos + Count;
-  const auto* Bytes = static_cast<const std::uint8_t*>(Buffer);
-  if (Pos >= Size()) {
-    // Appending, the usual case: the bytes go in once, without zero-filling first.
-    FData.resize(static_cast<std::size_t>(Pos));
-    FData.insert(FData.end(), Bytes, Bytes + Count);
-  } else {
-    if (End > Size())
-      FData.resize(static_cast<std::size_t>(End));
-    std::memcpy(FData.data() + Pos, Bytes, static_cast<std::size_t>(Count));
-  }
-  FPosition.store(End, std::memory_order_relaxed);
+  TWriteInPlace Place(*this, Count);
+  std::memcpy(Place.Data(), Buffer, static_cast<std::size_t>(Count));
+  Place.Commit(Count);
 }
 
 void TMemoryStream::Clear()
 {
-  std::vector<std::uint8_t>().swap(FData);
+  decltype(FData)().swap(FData);
   FPosition.store(0, std::memory_order_relaxed);
 }
 
@@ -64,6 +63,33 @@ void TMemoryStream::Truncate(std::int64_t NewSize)
 
 void TMemoryStream::Reserve(std::int64_t Bytes)
 {
-  if (Bytes > 0)
-    FData.reserve(static_cast<std::size_t>(Bytes));
+  if (Bytes <= static_cast<std::int64_t>(FData.capacity()))
+    return;
+  FData.reserve(static_cast<std::size_t>(Bytes));
+  AdviseFillingSoon(FData.data() + FData.size(), FData.capacity() - FData.size());
+}
+
+TMemoryStream::TWriteInPlace::TWriteInPlace(TMemoryStream& Stream, std::int64_t Count)
+    : FStream(Stream), FPosition(Stream.Position()), FSizeBefore(Stream.Size())
+{
+  if (FPosition + Count > FSizeBefore)
+    FStream.FData.resize(static_cast<std::size_t>(FPosition + Count));
+}
+
+TMemoryStream::TWriteInPlace::~TWriteInPlace()
+{
+  if (!FCommitted)
+    FStream.FData.resize(static_cast<std::size_t>(FSizeBefore));
+}
+
+void TMemoryStream::TWriteInPlace::Commit(std::int64_t Written)
+{
+  if (Written <= 0)
+    return;
+  // A write past the end leaves zeros between the old end and the position.
+  if (FPosition > FSizeBefore)
+    std::memset(FStream.FData.data() + FSizeBefore, 0, static_cast<std::size_t>(FPosition - FSizeBefore));
+  FStream.FData.resize(static_cast<std::size_t>(std::max(FSizeBefore, FPosition + Written)));
+  FStream.FPosition.store(FPosition + Written, std::memory_order_relaxed);
+  FCommitted = true;
 }

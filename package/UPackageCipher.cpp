@@ -29,26 +29,61 @@ void TPackageCipher::Init(const std::uint8_t* Key, int Size, const std::uint8_t*
   Reset();
 }
 
+namespace {
+
+// The count a read of Count bytes delivered, N.
+std::uint32_t Delivered(std::int64_t N, std::uint32_t Count)
+{
+  if (N < 0 || N > Count)
+    throw std::runtime_error("A stream delivered more bytes than asked for.");
+  return static_cast<std::uint32_t>(N);
+}
+
+// Runs Step on the count of each chunk of Size bytes in turn: Size div
+// ChunkSize full chunks, then the rest; the sum of what Step gives.
+template <typename TStep>
+std::uint32_t ForEachChunk(std::uint32_t Size, TStep Step)
+{
+  constexpr std::uint32_t ChunkSize = TPackageCipher::ChunkSize;
+  std::uint32_t Total = 0;
+  for (std::uint32_t Chunk = 0; Chunk < Size / ChunkSize; ++Chunk)
+    Total += Step(ChunkSize);
+  if (Size % ChunkSize != 0)
+    Total += Step(Size % ChunkSize);
+  return Total;
+}
+
+}  // namespace
+
 std::uint32_t TPackageCipher::DecryptStream(TStream& InStream, TStream& OutStream, std::uint32_t Size)
 {
   CheckInitialized();
   std::uint8_t Buffer[ChunkSize];
   TWipeOnExit WipeBuffer(Buffer, sizeof Buffer);  // it holds plaintext
-  std::uint32_t Total = 0;
-  const auto Step = [&](std::uint32_t Count) {
-    const std::int64_t N = InStream.Read(Buffer, Count);
-    if (N < 0 || N > Count)
-      throw std::runtime_error("A stream delivered more bytes than asked for.");
-    const auto Got = static_cast<std::uint32_t>(N);
-    Total += Got;
+  return ForEachChunk(Size, [&](std::uint32_t Count) {
+    const std::uint32_t Got = Delivered(InStream.Read(Buffer, Count), Count);
     DecryptCBC(Buffer, Buffer, Got);
     OutStream.Write(Buffer, Got);
-  };
-  for (std::uint32_t Chunk = 0; Chunk < Size / ChunkSize; ++Chunk)
-    Step(ChunkSize);
-  if (Size % ChunkSize != 0)
-    Step(Size % ChunkSize);
-  return Total;
+    return Got;
+  });
+}
+
+std::uint32_t TPackageCipher::DecryptStream(TStream& InStream, TMemoryStream& OutStream, std::uint32_t Size)
+{
+  CheckInitialized();
+  return ForEachChunk(Size, [&](std::uint32_t Count) {
+    TMemoryStream::TWriteInPlace Place(OutStream, Count);
+    std::uint32_t Got = 0;
+    if (const auto Lent = InStream.ReadInPlace(Count)) {
+      Got = Delivered(static_cast<std::int64_t>(Lent->size()), Count);
+      DecryptCBC(Lent->data(), Place.Data(), Got);
+    } else {
+      Got = Delivered(InStream.Read(Place.Data(), Count), Count);
+      DecryptCBC(Place.Data(), Place.Data(), Got);
+    }
+    Place.Commit(Got);
+    return Got;
+  });
 }
 
 void TPackageCipher::Burn()

@@ -5,6 +5,7 @@
 
 #include "UAes256.h"
 #include "UAesPath.h"
+#include "UMemoryStream.h"
 #include "UStream.h"
 
 #include <array>
@@ -39,6 +40,12 @@ public:
   // the input ran short, in which case only those bytes were decrypted.
   // Errors of either stream pass through.
   std::uint32_t DecryptStream(TStream& InStream, TStream& OutStream, std::uint32_t Size);
+  // The same into a memory stream, with the same reads, result and errors,
+  // and the plaintext in no other buffer: each chunk is read straight into
+  // the output's own storage and decrypted there, or, when the input can
+  // hand its bytes out in place, decrypted from there into that storage.
+  // The two streams must be different objects.
+  std::uint32_t DecryptStream(TStream& InStream, TMemoryStream& OutStream, std::uint32_t Size);
 
   // Wipes the key schedules, sets IV and CV to sixteen 0xFF bytes, numrounds
   // to 0, and makes the object unkeyed.

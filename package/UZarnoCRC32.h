@@ -2,12 +2,14 @@
 // starting at 0, most significant bit first, no reflection, no final XOR.
 // Appending the big-endian checksum of a string to it gives a string whose
 // checksum is 0 (the zero-residue rule the package check relies on).
+// Computed on the fastest path the processor has (UCrc32Path.h).
 #pragma once
 
 #include <cstdint>
 
-// Fills the 256-entry table. The program calls it once at start-up; further
-// calls do nothing. CalcCRC32 fills the table itself if nobody has yet.
+// Builds the tables and picks the path. The program calls it once at
+// start-up; further calls do nothing. CalcCRC32 does it itself if nobody
+// has yet.
 void InitCRC32Table();
 
 // Checksum of the first Count bytes of Data. Only the low 32 bits of Count

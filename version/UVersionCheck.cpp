@@ -1,6 +1,6 @@
 #include "version/UVersionCheck.h"
 
-#include <QCoreApplication>
+#include "version/UMessagePump.h"
 
 #include <cstdint>
 
@@ -22,7 +22,7 @@ std::uint32_t PackVersion(int Major, int Minor, int Build)
 
 TVersionButton::TVersionButton(QWidget* AOwner) : QPushButton(AOwner)
 {
-  Query.SetMessagePump([] { QCoreApplication::processEvents(); });
+  Query.SetMessagePump(PumpMessagesOrRest);
 }
 
 void TVersionButton::Click()

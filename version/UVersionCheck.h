@@ -38,8 +38,9 @@ public:
   // Value minus the co-processor version, in wrapping 32-bit arithmetic.
   int CompareCopVersion(int Value) const;
 
-  // Replace the tick counter, the message pump (default: the application's
-  // processEvents) and the receive time-out (default 10 ms), for tests.
+  // Replace the tick counter, the message pump (default: PumpMessagesOrRest,
+  // the application's messages) and the receive time-out (default 10 ms),
+  // for tests.
   void SetTickSource(TVersionQuery::TTickSource Source) { Query.SetTickSource(std::move(Source)); }
   void SetMessagePump(TVersionQuery::TMessagePump Pump) { Query.SetMessagePump(std::move(Pump)); }
   void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { Query.SetReceiveTimeout(Timeout); }

@@ -116,8 +116,10 @@ void TVersionQuery::WaitMs(int Milliseconds)
   const auto Limit = static_cast<std::uint32_t>(Milliseconds);
   const std::uint32_t Start = Tick();
   // Unsigned difference: correct across the wrap of the counter.
-  for (std::uint32_t Now = Start; static_cast<std::uint32_t>(Now - Start) < Limit; Now = Tick())
-    Pump();
+  for (std::uint32_t Elapsed = 0; Elapsed < Limit; Elapsed = static_cast<std::uint32_t>(Tick() - Start)) {
+    const std::chrono::milliseconds Left(Limit - Elapsed);
+    Pump(Left > RestMargin ? std::chrono::microseconds(Left - RestMargin) : WaitNap);
+  }
 }
 
 void TVersionQuery::ClearVersions()

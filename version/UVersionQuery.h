@@ -1,5 +1,14 @@
 // The device's version query over UDP: handshake, request, reply and one
 // retry, with waits that keep the user interface's messages flowing.
+//
+// A wait lasts until the millisecond tick counter has advanced by its
+// length, as read between calls of the message pump. The pump may rest (wait
+// for the next message) instead of returning at once, for at most the time
+// it is given: until RestMargin before the wait's end, then in naps of WaitNap,
+// because the counter steps at a moment the pump cannot see and toolkit
+// timers can fire up to a millisecond late. A wait thus ends within a
+// fraction of a millisecond of the step that completes it, as one that
+// polled without rest, and leaves the processor idle meanwhile.
 #pragma once
 
 #include "version/UUdpClient.h"
@@ -10,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 
 class TVersionQuery {
 public:
@@ -18,8 +28,14 @@ public:
   using TRequest = std::array<std::uint8_t, 6>;
   // The system's millisecond tick counter; 32 bits, wrapping.
   using TTickSource = std::function<std::uint32_t()>;
-  // Processes the user interface's pending messages and returns.
-  using TMessagePump = std::function<void()>;
+  // Processes the user interface's pending messages; when there are none,
+  // may rest until one comes or the given time has passed.
+  using TMessagePump = std::function<void(std::chrono::microseconds MaxRest)>;
+
+  // The pump may rest until RestMargin before a wait's end, then WaitNap
+  // at a time.
+  static constexpr std::chrono::milliseconds RestMargin{2};
+  static constexpr std::chrono::microseconds WaitNap{100};
 
   // The one request frame: start A5, command C9 0F, length 1, payload 01, end A6.
   static constexpr TRequest VersionRequest{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
@@ -69,6 +85,7 @@ private:
   int VersionCop = 0;
   TBuffer LastReply{};
   TTickSource Tick = SystemTick;
-  TMessagePump Pump = [] {};
+  // Without a user interface there are no messages: the pump only rests.
+  TMessagePump Pump = [](std::chrono::microseconds MaxRest) { std::this_thread::sleep_for(MaxRest); };
   std::chrono::nanoseconds ReceiveTimeout = std::chrono::milliseconds(10);
 };

@@ -1,16 +1,17 @@
 // Decryption throughput on a 64 MiB package: our portable path and AES-NI
 // path, each beside OpenSSL's AES-256-CBC decryption of the same bytes in
-// the same run. Prints ours / OpenSSL for each (goal for AES-NI: >= 0.7).
+// the same run. Prints ours / OpenSSL for each (goals on AES-NI: DecryptCBC
+// and DecryptStream >= 0.9).
+#include "bench/package/UOpenSslDecrypt.h"
+#include "bench/package/UThroughputReporter.h"
 #include "package/UAesNi.h"
 #include "package/UMemoryStream.h"
 #include "package/UPackageCipher.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -38,23 +39,6 @@ const std::vector<std::uint8_t>& Ciphertext()
   return Bytes;
 }
 
-// OpenSSL: one EVP_DecryptUpdate over the whole package, padding off.
-void BM_OpenSsl(benchmark::State& State)
-{
-  const auto& In = Ciphertext();
-  std::vector<std::uint8_t> Out(In.size());
-  EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
-  for (auto _ : State) {
-    int Len = 0;
-    EVP_DecryptInit_ex(Ctx, EVP_aes_256_cbc(), nullptr, Key, IV);
-    EVP_CIPHER_CTX_set_padding(Ctx, 0);
-    EVP_DecryptUpdate(Ctx, Out.data(), &Len, In.data(), static_cast<int>(In.size()));
-    benchmark::DoNotOptimize(Out.data());
-  }
-  EVP_CIPHER_CTX_free(Ctx);
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * In.size()));
-}
-
 // Ours: one DecryptCBC over the whole package, out of place like OpenSSL's.
 void BM_DecryptCBC(benchmark::State& State, TAesPath Path)
 {
@@ -71,7 +55,8 @@ void BM_DecryptCBC(benchmark::State& State, TAesPath Path)
 }
 
 // Ours as the loader runs it: DecryptStream from a memory stream into an
-// image with room reserved, 8192 bytes at a time through one buffer.
+// image with room reserved, 8192 bytes at a time, each decrypted from where
+// the input holds it straight into the image.
 void BM_DecryptStream(benchmark::State& State, TAesPath Path)
 {
   TMemoryStream In;
@@ -91,33 +76,14 @@ void BM_DecryptStream(benchmark::State& State, TAesPath Path)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
 }
 
-// Keeps each run's throughput for the ratios printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-  TRatioReporter() : ConsoleReporter(OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& Runs) override
-  {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& R : Runs)
-      if (auto It = R.counters.find("bytes_per_second"); It != R.counters.end())
-        Throughput[R.benchmark_name()] = It->second.value;
-  }
-  std::map<std::string, double> Throughput;
-};
-
 bool SameResult(TAesPath Path)
 {
   const auto& In = Ciphertext();
-  std::vector<std::uint8_t> Ours(In.size()), Theirs(In.size());
+  std::vector<std::uint8_t> Ours(In.size()), Theirs;
   TPackageCipher Cipher(Path);
   Cipher.Init(Key, 256, IV);
   Cipher.DecryptCBC(In.data(), Ours.data(), static_cast<std::uint32_t>(In.size()));
-  EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
-  int Len = 0;
-  EVP_DecryptInit_ex(Ctx, EVP_aes_256_cbc(), nullptr, Key, IV);
-  EVP_CIPHER_CTX_set_padding(Ctx, 0);
-  EVP_DecryptUpdate(Ctx, Theirs.data(), &Len, In.data(), static_cast<int>(In.size()));
-  EVP_CIPHER_CTX_free(Ctx);
+  OpenSslDecrypt(Key, IV, In, Theirs);
   return Ours == Theirs;
 }
 
@@ -136,17 +102,19 @@ int main(int argc, char** argv)
     const std::string Name = AesPathName(Path);
     benchmark::RegisterBenchmark(("DecryptCBC/" + Name).c_str(), BM_DecryptCBC, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("DecryptStream/" + Name).c_str(), BM_DecryptStream, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark(("OpenSSL/" + Name).c_str(), BM_OpenSsl)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("OpenSSL/" + Name).c_str(), BM_OpenSslDecrypt, Key, IV, &Ciphertext())
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
-  TRatioReporter Reporter;
+  TThroughputReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   std::printf("\nThroughput relative to OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
   for (TAesPath Path : Paths) {
     const std::string Name = AesPathName(Path);
-    const double OpenSsl = Reporter.Throughput["OpenSSL/" + Name + "/real_time"];
+    const double OpenSsl = Reporter.Throughput("OpenSSL/" + Name + "/real_time");
     for (const char* What : {"DecryptCBC/", "DecryptStream/"}) {
-      const double Ours = Reporter.Throughput[What + Name + "/real_time"];
+      const double Ours = Reporter.Throughput(What + Name + "/real_time");
       if (OpenSsl > 0 && Ours > 0)
         std::printf("  %-24s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f\n", (What + Name).c_str(),
                     Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl);

@@ -1,8 +1,14 @@
-// A whole load of a 64 MiB package from a file (decryption, checksum,
-// checks) on the default AES path: time per load and the peak of heap
-// memory during the load, beside the package's size.
+// A whole load of a 64 MiB package from a file in the page cache
+// (decryption, checksum, checks) on the default AES and checksum paths,
+// beside OpenSSL's AES-256-CBC decryption of the same bytes in the same
+// run. Prints the load's throughput relative to OpenSSL's (goal >= 0.35)
+// and the peak of heap memory during a load beside the package's size
+// (goal: at most 4 MiB over).
 #include "bench/package/UHeapCounter.h"
+#include "bench/package/UOpenSslDecrypt.h"
+#include "bench/package/UThroughputReporter.h"
 #include "package/UAesPath.h"
+#include "package/UCrc32Path.h"
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "package/UZarnoCRC32.h"
@@ -10,36 +16,46 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t PayloadBytes = (std::size_t{64} << 20) - 40;  // a package of 64 MiB
+constexpr std::size_t PackageBytes = std::size_t{64} << 20;
 
 const std::uint8_t Key[32] = {0x42, 0x17};
 const std::uint8_t IV[16] = {0x99};
+
+// The enciphered package, made once; also written to PackageFile().
+const std::vector<std::uint8_t>& Package()
+{
+  static const std::vector<std::uint8_t> Bytes = [] {
+    TPackageContent Content;
+    Content.Payload.resize(PackageBytes - 40);
+    std::mt19937 Generator(7);
+    for (auto& B : Content.Payload)
+      B = static_cast<std::uint8_t>(Generator());
+    Content.VersionText = "bench";
+    return MakePackage(Content, Key, IV);
+  }();
+  return Bytes;
+}
 
 std::string PackageFile()
 {
   static const std::string Name = [] {
     const std::string Path =
         (std::filesystem::temp_directory_path() / ("zarno-bench-" + std::to_string(::getpid()) + ".fwu")).string();
-    TPackageContent Content;
-    Content.Payload.resize(PayloadBytes);
-    std::mt19937 Generator(7);
-    for (auto& B : Content.Payload)
-      B = static_cast<std::uint8_t>(Generator());
-    Content.VersionText = "bench";
-    const auto Package = MakePackage(Content, Key, IV);
     std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Package.data()), static_cast<std::streamsize>(Package.size()));
+        .write(reinterpret_cast<const char*>(Package().data()), static_cast<std::streamsize>(Package().size()));
     return Path;
   }();
   return Name;
@@ -52,24 +68,22 @@ long MaxRssKiB()
   return Usage.ru_maxrss;
 }
 
+double PeakHeapMiB = 0;  // the highest of every load
+
 void BM_LoadPackage(benchmark::State& State)
 {
   const std::string Path = PackageFile();
-  const double PackageMiB = static_cast<double>(std::filesystem::file_size(Path)) / (1 << 20);
-  double PeakMiB = 0;
   for (auto _ : State) {
     TMemoryStream BinFile;
     ResetHeapPeak();
     const std::int64_t Before = HeapBytesInUse();
     const TPackageInfo Info = LoadPackage(Path, BinFile, Key, IV);
-    PeakMiB = std::max(PeakMiB, static_cast<double>(HeapPeakBytes() - Before) / (1 << 20));
+    PeakHeapMiB = std::max(PeakHeapMiB, static_cast<double>(HeapPeakBytes() - Before) / (1 << 20));
     if (Info.TypeText != "Zarno Main")
       State.SkipWithError("package did not load");
   }
-  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageMiB * (1 << 20)));
-  State.counters["package_MiB"] = PackageMiB;
-  State.counters["peak_heap_MiB"] = PeakMiB;
-  State.counters["peak_over_package_MiB"] = PeakMiB - PackageMiB;
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
+  State.counters["peak_heap_MiB"] = PeakHeapMiB;
 }
 
 }  // namespace
@@ -77,11 +91,26 @@ void BM_LoadPackage(benchmark::State& State)
 int main(int argc, char** argv)
 {
   InitCRC32Table();
-  std::printf("AES path: %s\n", AesPathName(DefaultAesPath()));
+  std::printf("AES path: %s, checksum path: %s\n", AesPathName(DefaultAesPath()), Crc32PathName(DefaultCrc32Path()));
   const long RssBefore = MaxRssKiB();
+  (void)PackageFile();
   benchmark::RegisterBenchmark("LoadPackage/64MiB", BM_LoadPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("OpenSSL/64MiB", BM_OpenSslDecrypt, Key, IV, &Package())
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  TThroughputReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+
+  const double Load = Reporter.Throughput("LoadPackage/64MiB/real_time");
+  const double OpenSsl = Reporter.Throughput("OpenSSL/64MiB/real_time");
+  if (Load > 0 && OpenSsl > 0) {
+    std::printf("\nWhole load beside OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
+    std::printf("  LoadPackage %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f\n", Load / (1 << 20), OpenSsl / (1 << 20),
+                Load / OpenSsl);
+    std::printf("  Peak heap during a load: %.2f MiB, %.2f MiB over the package's %.0f MiB\n", PeakHeapMiB,
+                PeakHeapMiB - PackageBytes / double(1 << 20), PackageBytes / double(1 << 20));
+  }
   std::printf("Max RSS of the process: %.1f MiB (%.1f MiB before the first load; the package was made in memory)\n",
               MaxRssKiB() / 1024.0, RssBefore / 1024.0);
   std::filesystem::remove(PackageFile());

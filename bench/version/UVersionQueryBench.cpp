@@ -1,8 +1,13 @@
-// Duration of one version query against the fake device on loopback, in
-// real time with the real tick, and the CPU time that the calling (user
-// interface) thread spends in it; each beside the protocol's own minimum,
-// the sum of its waits and of the receive time-outs that expire.
+// Duration of one version query against the simulated device on loopback, in
+// real time with the real tick, and the processor time that the calling
+// (user interface) thread spends in it; each beside the protocol's own
+// minimum, the sum of its waits and of the receive time-outs that expire.
+// Pumps: "Rest", the toolkit-free default; "QtPump", the program's pump;
+// "QtSpin", a pump that returns at once, as the query once polled.
+// Goals: processor time at most 10 % of the duration, and the duration
+// within 2 ms of the protocol's minimum.
 #include "device/UVersionResponder.h"
+#include "version/UMessagePump.h"
 #include "version/UVersionQuery.h"
 
 #include <QCoreApplication>
@@ -10,12 +15,18 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
 enum class TDevice { FullAnswer, Silent, RepeatsThirteenTimesPerAttempt };
-enum class TPump { Nothing, QtEvents };
+enum class TPump { Rest, QtPump, QtSpin };
 
 void Script(TVersionResponder& Device, TDevice Kind)
 {
@@ -48,33 +59,48 @@ double ProtocolMinimumMs(TDevice Kind)
   return 0;
 }
 
-void BM_VersionQuery(benchmark::State& State, TDevice Kind, TPump Pump)
+// Processor time of the calling thread, in ms.
+double ThreadCpuMs()
+{
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return static_cast<double>(T.tv_sec) * 1e3 + static_cast<double>(T.tv_nsec) / 1e6;
+}
+
+struct TFigures {
+  double MeanMs = 0;
+  double OverMinMs = 0;
+  double CpuMs = 0;
+};
+std::map<std::string, TFigures> Results;  // by the name given at registration
+
+void BM_VersionQuery(benchmark::State& State, const std::string& Name, TDevice Kind, TPump Pump)
 {
   TVersionResponder Device;
   Script(Device, Kind);
   TVersionQuery Query;
-  if (Pump == TPump::QtEvents)
-    Query.SetMessagePump([] { QCoreApplication::processEvents(); });
+  if (Pump == TPump::QtPump)
+    Query.SetMessagePump(PumpMessagesOrRest);
+  else if (Pump == TPump::QtSpin)
+    Query.SetMessagePump([](std::chrono::microseconds) { QCoreApplication::processEvents(); });
 
-  double TotalMs = 0;
+  double TotalMs = 0, CpuMs = 0;
   for (auto _ : State) {
+    const double CpuBefore = ThreadCpuMs();
     const auto Start = std::chrono::steady_clock::now();
     Query.Run("127.0.0.1", Device.Port());
     TotalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    CpuMs += ThreadCpuMs() - CpuBefore;
   }
   if (Kind == TDevice::FullAnswer && Query.Cop() != 3)
     State.SkipWithError("the device's answer was not read");
-  const double MeanMs = TotalMs / static_cast<double>(State.iterations());
+  const auto N = static_cast<double>(State.iterations());
+  const TFigures F{TotalMs / N, TotalMs / N - ProtocolMinimumMs(Kind), CpuMs / N};
+  Results[Name] = F;
   State.counters["protocol_min_ms"] = ProtocolMinimumMs(Kind);
-  State.counters["over_min_ms"] = MeanMs - ProtocolMinimumMs(Kind);
-}
-
-void Register(const char* Name, TDevice Kind, TPump Pump, int Iterations)
-{
-  benchmark::RegisterBenchmark(Name, BM_VersionQuery, Kind, Pump)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime()
-      ->Iterations(Iterations);
+  State.counters["over_min_ms"] = F.OverMinMs;
+  State.counters["thread_cpu_ms"] = F.CpuMs;
+  State.counters["cpu_share_pct"] = 100 * F.CpuMs / F.MeanMs;
 }
 
 }  // namespace
@@ -82,14 +108,35 @@ void Register(const char* Name, TDevice Kind, TPump Pump, int Iterations)
 int main(int argc, char** argv)
 {
   QCoreApplication App(argc, argv);
-  Register("VersionQuery/FullAnswer/NoPump", TDevice::FullAnswer, TPump::Nothing, 20);
-  Register("VersionQuery/FullAnswer/QtPump", TDevice::FullAnswer, TPump::QtEvents, 20);
-  Register("VersionQuery/Silent/NoPump", TDevice::Silent, TPump::Nothing, 12);
-  Register("VersionQuery/Silent/QtPump", TDevice::Silent, TPump::QtEvents, 12);
-  Register("VersionQuery/ThirteenRepeats/NoPump", TDevice::RepeatsThirteenTimesPerAttempt, TPump::Nothing, 3);
-  Register("VersionQuery/ThirteenRepeats/QtPump", TDevice::RepeatsThirteenTimesPerAttempt, TPump::QtEvents, 3);
+  const struct {
+    const char* Device;
+    TDevice Kind;
+    int Iterations;
+  } Devices[] = {{"FullAnswer", TDevice::FullAnswer, 20},
+                 {"Silent", TDevice::Silent, 12},
+                 {"ThirteenRepeats", TDevice::RepeatsThirteenTimesPerAttempt, 3}};
+  const std::pair<const char*, TPump> Pumps[] = {{"Rest", TPump::Rest}, {"QtPump", TPump::QtPump}, {"QtSpin", TPump::QtSpin}};
+  std::vector<std::string> Names;
+  Names.reserve(std::size(Devices) * std::size(Pumps));
+  for (const auto& D : Devices)
+    for (const auto& [PumpName, Pump] : Pumps) {
+      Names.push_back(std::string("VersionQuery/") + D.Device + "/" + PumpName);
+      benchmark::RegisterBenchmark(Names.back().c_str(), BM_VersionQuery, Names.back(), D.Kind, Pump)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(D.Iterations);
+    }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+
+  std::printf("\nPer query (QtSpin: a pump that returns at once, as the query once polled):\n");
+  std::printf("  %-36s %10s %10s %10s %8s\n", "", "duration", "over min", "thread cpu", "cpu share");
+  for (const std::string& Name : Names)
+    if (const auto It = Results.find(Name); It != Results.end()) {
+      const TFigures& F = It->second;
+      std::printf("  %-36s %7.1f ms %7.2f ms %7.1f ms %8.1f %%\n", Name.c_str(), F.MeanMs, F.OverMinMs, F.CpuMs,
+                  100 * F.CpuMs / F.MeanMs);
+    }
   benchmark::Shutdown();
   return 0;
 }

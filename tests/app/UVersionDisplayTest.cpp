@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,7 +26,7 @@ protected:
     Button->SetPort(Device.Port());
     // The protocol's waits pass on a fake tick that each pump call moves on.
     Button->SetTickSource([this] { return Tick; });
-    Button->SetMessagePump([this] {
+    Button->SetMessagePump([this](std::chrono::microseconds) {
       Device.Settle();
       Tick += 5;
     });

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,12 +56,30 @@ TMemoryStream& Fill(TMemoryStream& Stream, const TBytes& Bytes)
 
 TBytes Content(const TMemoryStream& Stream) { return {Stream.Data(), Stream.Data() + Stream.Size()}; }
 
-// A memory stream that records the count of every read and can hold back
-// the bytes after a given offset (a file that ended early).
+// How DecryptStream meets its streams: the input hands its bytes out in
+// place or only copies them; the output is a memory stream, written in
+// place, or any other stream.
+struct TStreams {
+  const char* Name;
+  bool InputLends;
+  bool OutputIsMemory;
+};
+
+const TStreams StreamKinds[] = {
+    {"CopyingInputToMemory", false, true},
+    {"LendingInputToMemory", true, true},
+    {"CopyingInputToStream", false, false},
+    {"LendingInputToStream", true, false},
+};
+
+// A memory stream that records the count of every read, copying or in
+// place, and can hold back the bytes after a given offset (a file that
+// ended early) or fail with a read error there.
 class TRecordingStream : public TStream {
 public:
-  explicit TRecordingStream(const TBytes& Bytes, std::int64_t DeliverUpTo = -1)
-      : FLimit(DeliverUpTo < 0 ? static_cast<std::int64_t>(Bytes.size()) : DeliverUpTo)
+  TRecordingStream(const TBytes& Bytes, bool Lends, std::int64_t DeliverUpTo = -1, bool FailThere = false)
+      : FLends(Lends), FLimit(DeliverUpTo < 0 ? static_cast<std::int64_t>(Bytes.size()) : DeliverUpTo),
+        FFail(FailThere)
   {
     Fill(FInner, Bytes);
   }
@@ -68,15 +89,59 @@ public:
   std::int64_t Read(void* Buffer, std::int64_t Count) override
   {
     Reads.push_back(Count);
-    return FInner.Read(Buffer, std::clamp<std::int64_t>(FLimit - Position(), 0, Count));
+    return FInner.Read(Buffer, Deliverable(Count));
+  }
+  std::optional<std::span<const std::uint8_t>> ReadInPlace(std::int64_t Count) override
+  {
+    if (!FLends)
+      return std::nullopt;
+    Reads.push_back(Count);
+    return FInner.ReadInPlace(Deliverable(Count));
   }
   void Write(const void* Buffer, std::int64_t Count) override { FInner.Write(Buffer, Count); }
 
   std::vector<std::int64_t> Reads;
 
 private:
-  TMemoryStream FInner;
+  std::int64_t Deliverable(std::int64_t Count) const
+  {
+    if (FFail && Position() + Count > FLimit)
+      throw std::runtime_error("Cannot read file \"p.fwu\". Input/output error");
+    return std::clamp<std::int64_t>(FLimit - Position(), 0, Count);
+  }
+
+  bool FLends = false;
   std::int64_t FLimit = 0;
+  bool FFail = false;
+  TMemoryStream FInner;
+};
+
+// An output that is a stream and nothing more, keeping what is written.
+class TPlainOutput : public TStream {
+public:
+  std::int64_t Size() const override { return FInner.Size(); }
+  std::int64_t Position() const override { return FInner.Position(); }
+  void SetPosition(std::int64_t P) override { FInner.SetPosition(P); }
+  std::int64_t Read(void* Buffer, std::int64_t Count) override { return FInner.Read(Buffer, Count); }
+  void Write(const void* Buffer, std::int64_t Count) override { FInner.Write(Buffer, Count); }
+  const TMemoryStream& Inner() const { return FInner; }
+
+private:
+  TMemoryStream FInner;
+};
+
+// The output of DecryptStream, of the kind a case asks for.
+struct TOutput {
+  explicit TOutput(const TStreams& Kind) : IsMemory(Kind.OutputIsMemory) {}
+  std::uint32_t Decrypt(TPackageCipher& Cipher, TStream& In, std::uint32_t Size)
+  {
+    return IsMemory ? Cipher.DecryptStream(In, Memory, Size) : Cipher.DecryptStream(In, Plain, Size);
+  }
+  TBytes Bytes() const { return Content(IsMemory ? Memory : Plain.Inner()); }
+
+  bool IsMemory;
+  TMemoryStream Memory;
+  TPlainOutput Plain;
 };
 
 class PackageCipherTest : public testing::TestWithParam<TAesPath> {};
@@ -122,39 +187,62 @@ const TLengthCase LengthCases[] = {
 
 TEST_P(PackageCipherTest, LengthsMatchOpenSsl)
 {
-  for (const TLengthCase& Case : LengthCases) {
-    SCOPED_TRACE(Case.Length);
-    const TBytes File = PseudoRandomBytes(Case.Length, Case.Length);
-    const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+  for (const TStreams& Kind : StreamKinds)
+    for (const TLengthCase& Case : LengthCases) {
+      SCOPED_TRACE(std::string(Kind.Name) + ", " + std::to_string(Case.Length) + " bytes");
+      const TBytes File = PseudoRandomBytes(Case.Length, Case.Length);
+      const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
 
-    TPackageCipher Cipher(GetParam());
-    Cipher.Init(TestKey, 256, TestIV);
-    TRecordingStream In(File);
-    TMemoryStream Out;
-    EXPECT_EQ(Cipher.DecryptStream(In, Out, Case.Length), Case.Length);
-    EXPECT_EQ(Content(Out), Expected);
-    EXPECT_EQ(In.Reads, Case.Reads);
+      TPackageCipher Cipher(GetParam());
+      Cipher.Init(TestKey, 256, TestIV);
+      TRecordingStream In(File, Kind.InputLends);
+      TOutput Out(Kind);
+      EXPECT_EQ(Out.Decrypt(Cipher, In, Case.Length), Case.Length);
+      EXPECT_EQ(Out.Bytes(), Expected);
+      EXPECT_EQ(In.Reads, Case.Reads);
 
-    // One DecryptCBC over the whole file, in place, gives the same.
-    Cipher.Reset();
-    TBytes InPlace = File;
-    Cipher.DecryptCBC(InPlace.data(), InPlace.data(), Case.Length);
-    EXPECT_EQ(InPlace, Expected);
-  }
+      // One DecryptCBC over the whole file, in place, gives the same.
+      Cipher.Reset();
+      TBytes InPlace = File;
+      Cipher.DecryptCBC(InPlace.data(), InPlace.data(), Case.Length);
+      EXPECT_EQ(InPlace, Expected);
+    }
 }
 
 TEST_P(PackageCipherTest, ShortReadDecryptsOnlyWhatArrived)
 {
   const TBytes File = PseudoRandomBytes(8217, 1);
-  TPackageCipher Cipher(GetParam());
-  Cipher.Init(TestKey, 256, TestIV);
-  TRecordingStream In(File, 8200);
-  TMemoryStream Out;
-  EXPECT_EQ(Cipher.DecryptStream(In, Out, 8217), 8200u);
-  EXPECT_EQ(In.Reads, (std::vector<std::int64_t>{8192, 25}));
-  EXPECT_EQ(Out.Size(), 8200);
   const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
-  EXPECT_TRUE(std::equal(Expected.begin(), Expected.begin() + 8192, Out.Data()));
+  for (const TStreams& Kind : StreamKinds) {
+    SCOPED_TRACE(Kind.Name);
+    TPackageCipher Cipher(GetParam());
+    Cipher.Init(TestKey, 256, TestIV);
+    TRecordingStream In(File, Kind.InputLends, 8200);
+    TOutput Out(Kind);
+    EXPECT_EQ(Out.Decrypt(Cipher, In, 8217), 8200u);
+    EXPECT_EQ(In.Reads, (std::vector<std::int64_t>{8192, 25}));
+    const TBytes Got = Out.Bytes();
+    ASSERT_EQ(Got.size(), 8200u);
+    EXPECT_TRUE(std::equal(Expected.begin(), Expected.begin() + 8192, Got.begin()));
+  }
+}
+
+// A read error in the second chunk passes through; the output keeps the
+// first chunk and nothing of the second.
+TEST_P(PackageCipherTest, ReadErrorPassesThroughAfterTheChunksBefore)
+{
+  const TBytes File = PseudoRandomBytes(16387, 2);
+  const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+  for (const TStreams& Kind : StreamKinds) {
+    SCOPED_TRACE(Kind.Name);
+    TPackageCipher Cipher(GetParam());
+    Cipher.Init(TestKey, 256, TestIV);
+    TRecordingStream In(File, Kind.InputLends, 9000, true);
+    TOutput Out(Kind);
+    EXPECT_THAT([&] { Out.Decrypt(Cipher, In, 16387); },
+                testing::ThrowsMessage<std::runtime_error>("Cannot read file \"p.fwu\". Input/output error"));
+    EXPECT_EQ(Out.Bytes(), TBytes(Expected.begin(), Expected.begin() + 8192));
+  }
 }
 
 TEST_P(PackageCipherTest, InitKeysAndBurnWipes)

@@ -1,10 +1,14 @@
+#include "package/UCrc32Path.h"
 #include "package/UZarnoCRC32.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
+
+void PrintTo(TCrc32Path Path, std::ostream* Out) { *Out << Crc32PathName(Path); }
 
 namespace {
 
@@ -71,5 +75,87 @@ TEST(CRC32, SecondInitialisationChangesNothing)
   const auto Data = Bytes("123456789");
   EXPECT_EQ(CalcCRC32(Data.data(), 9), 0x89A1897Fu);
 }
+
+// The paths this processor runs; the fast ones must give the reference
+// table's register for every input, whatever its length and wherever it
+// starts.
+std::vector<TCrc32Path> SupportedCrc32Paths(bool WithTable)
+{
+  std::vector<TCrc32Path> Paths;
+  for (TCrc32Path Path : AllCrc32Paths)
+    if (Crc32PathSupported(Path) && (WithTable || Path != TCrc32Path::Table))
+      Paths.push_back(Path);
+  return Paths;
+}
+
+std::string PathTestName(const testing::TestParamInfo<TCrc32Path>& Info)
+{
+  std::string Name = Crc32PathName(Info.param);
+  std::erase(Name, '-');
+  return Name;
+}
+
+std::vector<std::uint8_t> RandomBytes(std::size_t Count, std::uint32_t Seed)
+{
+  std::mt19937 Generator(Seed);
+  std::vector<std::uint8_t> Out(Count);
+  for (auto& B : Out)
+    B = static_cast<std::uint8_t>(Generator() >> 24);
+  return Out;
+}
+
+std::uint32_t Reference(std::uint32_t Reg, const std::uint8_t* Data, std::size_t Count)
+{
+  return Crc32Update(TCrc32Path::Table, Reg, Data, Count);
+}
+
+class CRC32PathTest : public testing::TestWithParam<TCrc32Path> {};
+
+TEST_P(CRC32PathTest, GivesTheWorkedValues)
+{
+  for (const TCRCCase& Case : CRCCases) {
+    if (Case.Count <= 0 || Case.Count > static_cast<std::int64_t>(Case.Data.size()))
+      continue;  // the count rules belong to CalcCRC32
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(Crc32Update(GetParam(), 0, Case.Data.data(), static_cast<std::size_t>(Case.Count)), Case.Expected);
+  }
+  // Long enough for every path's widest step: zeros give 0, and the
+  // big-endian checksum appended gives 0.
+  const std::vector<std::uint8_t> Zeros(4096, 0);
+  EXPECT_EQ(Crc32Update(GetParam(), 0, Zeros.data(), Zeros.size()), 0u);
+  std::vector<std::uint8_t> Data = RandomBytes(1000, 1);
+  const std::uint32_t Sum = Reference(0, Data.data(), Data.size());
+  Data.insert(Data.end(), {std::uint8_t(Sum >> 24), std::uint8_t(Sum >> 16), std::uint8_t(Sum >> 8), std::uint8_t(Sum)});
+  EXPECT_EQ(Crc32Update(GetParam(), 0, Data.data(), Data.size()), 0u);
+}
+
+// Up to two of the widest path's 256-byte steps and every remainder after
+// them, from each offset within a cache line.
+INSTANTIATE_TEST_SUITE_P(Paths, CRC32PathTest, testing::ValuesIn(SupportedCrc32Paths(true)), PathTestName);
+
+class CRC32FastPathTest : public testing::TestWithParam<TCrc32Path> {};
+
+TEST_P(CRC32FastPathTest, MatchesTheTableAtEveryLengthAndAlignment)
+{
+  const std::vector<std::uint8_t> Data = RandomBytes(64 + 600, 2);
+  for (std::size_t Offset = 0; Offset < 64; ++Offset)
+    for (std::size_t Length = 0; Length <= 600; ++Length)
+      ASSERT_EQ(Crc32Update(GetParam(), 0, Data.data() + Offset, Length), Reference(0, Data.data() + Offset, Length))
+          << "offset " << Offset << ", length " << Length;
+}
+
+TEST_P(CRC32FastPathTest, CarriesTheRegisterFromOneCallToTheNext)
+{
+  const std::vector<std::uint8_t> Data = RandomBytes(70000, 3);
+  const std::uint32_t Whole = Reference(0, Data.data(), Data.size());
+  for (const std::size_t Split : {std::size_t{1}, std::size_t{3}, std::size_t{64}, std::size_t{100}, std::size_t{8191},
+                                  std::size_t{69990}}) {
+    const std::uint32_t First = Crc32Update(GetParam(), 0, Data.data(), Split);
+    EXPECT_EQ(First, Reference(0, Data.data(), Split)) << Split;
+    EXPECT_EQ(Crc32Update(GetParam(), First, Data.data() + Split, Data.size() - Split), Whole) << Split;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CRC32FastPathTest, testing::ValuesIn(SupportedCrc32Paths(false)), PathTestName);
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ protected:
     Button.SetTickSource([this] { return Tick; });
     // Each pump call lets the device answer, runs what the test put into
     // the message queue, and moves the tick on by 5 ms.
-    Button.SetMessagePump([this] {
+    Button.SetMessagePump([this](std::chrono::microseconds) {
       Device.Settle();
       if (DuringWait)
         DuringWait();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <system_error>
@@ -43,10 +44,10 @@ protected:
   VersionQueryFixture()
   {
     Query.SetTickSource([this] { return Tick; });
-    Query.SetMessagePump([this] {
+    Query.SetMessagePump([this](std::chrono::microseconds MaxRest) {
       Device.Settle();
       Tick += TickStep;
-      ++PumpCalls;
+      Rests.push_back(MaxRest);
     });
   }
 
@@ -56,7 +57,7 @@ protected:
   TVersionQuery Query;
   std::uint32_t Tick = StartTick;
   std::uint32_t TickStep = 5;
-  int PumpCalls = 0;
+  std::vector<std::chrono::microseconds> Rests;  // one per pump call
 };
 
 struct TScenario {
@@ -158,11 +159,18 @@ class VersionQueryTest : public VersionQueryFixture, public ::testing::Test {};
 TEST_F(VersionQueryTest, WaitsLastTheirFullLengthAcrossTheTickWrap)
 {
   // One millisecond per pump call: the pump runs once per elapsed
-  // millisecond, and not before the first check of each wait.
+  // millisecond, and not before the first check of each wait. It may rest
+  // until 2 ms before each wait's end, then only nap.
   TickStep = 1;
   Tick = 0xFFFFFFFFu - 50;
-  Query.Run("127.0.0.1", Device.Port());
-  EXPECT_EQ(PumpCalls, 100 + 30 + 100);
+  Query.Run("127.0.0.1", Device.Port());  // nothing answers: waits of 100, 30, 100 ms
+  std::vector<std::chrono::microseconds> Expected;
+  for (const int Wait : {100, 30, 100}) {
+    for (int Left = Wait; Left > 2; --Left)
+      Expected.push_back(std::chrono::milliseconds(Left - 2));
+    Expected.insert(Expected.end(), 2, TVersionQuery::WaitNap);
+  }
+  EXPECT_EQ(Rests, Expected);
 }
 
 TEST_F(VersionQueryTest, DatagramLongerThanTheBufferRaises)
@@ -192,7 +200,7 @@ TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
   TVersionQuery Query;
   std::uint32_t Tick = 0;
   Query.SetTickSource([&] { return Tick; });
-  Query.SetMessagePump([&] {
+  Query.SetMessagePump([&](std::chrono::microseconds) {
     Ten.Settle();
     Eight.Settle();
     Tick += 5;
