@@ -18,16 +18,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -127,7 +128,21 @@ void BM_Send(benchmark::State& State)
 BENCHMARK(BM_Send)->ArgName("devices")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// The peak resident memory, in bytes, of one run of the program itself.
+// The high-water mark of the resident memory of a running process ("VmHWM"
+// of its status), in bytes; 0 once it has ended.
+std::int64_t HighWaterMark(pid_t Pid)
+{
+  std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0)
+      return std::stoll(Line.substr(6)) * 1024;
+  return 0;
+}
+
+// The peak resident memory, in bytes, of one run of the program itself. Read
+// from the running process: what wait4 reports of a child started by
+// posix_spawn also counts the memory of this process, which it shared until
+// the exec.
 std::int64_t ProgramPeakMemory(int Count)
 {
   TSetup& S = Setup();
@@ -146,12 +161,15 @@ std::int64_t ProgramPeakMemory(int Count)
   if (posix_spawn(&Pid, ZARNO_FWU, &Actions, nullptr, Argv.data(), environ) != 0)
     throw std::runtime_error("cannot start zarno-fwu");
   posix_spawn_file_actions_destroy(&Actions);
+  std::int64_t Peak = 0;
   int Status = 0;
-  rusage Usage{};
-  ::wait4(Pid, &Status, 0, &Usage);
+  while (::waitpid(Pid, &Status, WNOHANG) == 0) {
+    Peak = std::max(Peak, HighWaterMark(Pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
     throw std::runtime_error("zarno-fwu failed");
-  return static_cast<std::int64_t>(Usage.ru_maxrss) * 1024;
+  return Peak;
 }
 
 // The console report, then the figures against the goals.
