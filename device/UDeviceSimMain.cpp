@@ -28,7 +28,7 @@ int main(int argc, char** argv)
     return 0;
   }
   if (Options.Version) {
-    std::puts("zarno-device-sim (Zarno FW Updater) " ZARNO_PRODUCT_VERSION);
+    std::puts("zarno-device-sim (Zarno FW Updater v" ZARNO_PRODUCT_VERSION ")");
     return 0;
   }
 

@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   qt6-base-dev libasio-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  libcli11-dev nlohmann-json3-dev
   python3 python3-pyftpdlib curl
   fonts-wine
   help2man desktop-file-utils appstream dpkg-dev

@@ -2,87 +2,106 @@
 // package key and IV of this build. Prints nothing secret.
 #include "UPackageMaker.h"
 
+#include "cli/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
 #include "package/UZarnoCRC32.h"
 
 #include <ZarnoBuildSettings.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <exception>
-#include <fstream>
-#include <iterator>
+#include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace {
 
-const char Usage[] =
-    "usage: zarno-fwu-make PAYLOAD KIND VARIANT VERSION OUTPUT\n"
-    "  PAYLOAD  the firmware image file\n"
-    "  KIND     0 main firmware, 1 co-processor firmware\n"
-    "  VARIANT  0 Zarno line, 1 KRZ line\n"
-    "  VERSION  version text, at most 30 bytes\n"
-    "  OUTPUT   the package file to write (*.fwu)\n";
+const char Program[] = "zarno-fwu-make";
 
-std::uint8_t ParseBit(const char* Text, const char* Name)
+using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+[[noreturn]] void Fail(const std::string& What, const std::string& Name, int Error)
 {
-  if (std::strcmp(Text, "0") == 0)
-    return 0;
-  if (std::strcmp(Text, "1") == 0)
-    return 1;
-  throw std::invalid_argument(std::string(Name) + " must be 0 or 1");
+  throw std::runtime_error("cannot " + What + " \"" + Name + "\": " + std::system_category().message(Error));
 }
 
-std::vector<std::uint8_t> ReadFile(const std::string& Name)
+std::vector<std::uint8_t> ReadPayload(const std::string& Name)
 {
-  std::ifstream In(Name, std::ios::binary);
-  if (!In)
-    throw std::runtime_error("Cannot open file \"" + Name + "\" for reading");
-  std::vector<std::uint8_t> Data((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad())
-    throw std::runtime_error("Cannot read file \"" + Name + "\"");
+  errno = 0;
+  const TFile File(std::fopen(Name.c_str(), "rb"), &std::fclose);
+  if (!File)
+    Fail("read the payload", Name, errno);
+  std::vector<std::uint8_t> Data;
+  std::uint8_t Buffer[65536];
+  for (std::size_t Length; (Length = std::fread(Buffer, 1, sizeof Buffer, File.get())) > 0;)
+    Data.insert(Data.end(), Buffer, Buffer + Length);
+  if (std::ferror(File.get()))
+    Fail("read the payload", Name, errno);
   return Data;
 }
 
-void WriteFile(const std::string& Name, const std::vector<std::uint8_t>& Data)
+// Without Force an existing file is left alone: the check and the creation
+// are one step of the system's.
+void WritePackage(const std::string& Name, const std::vector<std::uint8_t>& Data, bool Force)
 {
-  std::ofstream Out(Name, std::ios::binary | std::ios::trunc);
-  Out.write(reinterpret_cast<const char*>(Data.data()), static_cast<std::streamsize>(Data.size()));
-  Out.close();
-  if (!Out)
-    throw std::runtime_error("Cannot write file \"" + Name + "\"");
+  errno = 0;
+  TFile File(std::fopen(Name.c_str(), Force ? "wb" : "wbx"), &std::fclose);
+  if (!File && errno == EEXIST)
+    throw std::runtime_error("\"" + Name + "\" exists already: give --force to replace it");
+  if (!File)
+    Fail("write", Name, errno);
+  if (std::fwrite(Data.data(), 1, Data.size(), File.get()) != Data.size() || std::fclose(File.release()) != 0)
+    Fail("write", Name, errno);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc != 6) {
-    std::fputs(Usage, stderr);
-    return 2;
-  }
+  std::string PayloadFile, VersionText, OutputFile;
+  int Kind = 0, Variant = 0;
+  bool Force = false;
+  CLI::App App("Makes a firmware package (*.fwu) from a payload file, enciphered with the package key and IV of this "
+               "build.",
+               Program);
+  AddVersionFlag(App);
+  App.add_option("PAYLOAD", PayloadFile, "The firmware image file")->required();
+  App.add_option("KIND", Kind, "0 main firmware, 1 co-processor firmware")->required()->check(CLI::IsMember({0, 1}));
+  App.add_option("VARIANT", Variant, "0 Zarno line, 1 KRZ line")->required()->check(CLI::IsMember({0, 1}));
+  App.add_option("VERSION", VersionText, "Version text, at most 30 bytes")
+      ->required()
+      ->check(CLI::Validator(
+          [](std::string& Text) {
+            return Text.size() > PackageVersionTextSize ? std::string("it has more than 30 bytes") : std::string();
+          },
+          "", "at most 30 bytes"));
+  App.add_option("OUTPUT", OutputFile, "The package file to write (*.fwu)")->required();
+  App.add_flag("-f,--force", Force, "Replace OUTPUT if it exists");
+  if (const std::optional<int> Status = ParseToolCommandLine(App, {argv + 1, argv + argc}, std::cout, std::cerr))
+    return *Status;
+
   try {
     InitCRC32Table();
     TPackageContent Content;
-    Content.Kind = ParseBit(argv[2], "KIND");
-    Content.Variant = ParseBit(argv[3], "VARIANT");
-    Content.VersionText = argv[4];
-    if (Content.VersionText.size() > PackageVersionTextSize)
-      throw std::invalid_argument("VERSION has more than 30 bytes");
-    Content.Payload = ReadFile(argv[1]);
+    Content.Kind = static_cast<std::uint8_t>(Kind);
+    Content.Variant = static_cast<std::uint8_t>(Variant);
+    Content.VersionText = VersionText;
+    Content.Payload = ReadPayload(PayloadFile);
+    if (Content.Payload.empty())
+      std::cerr << Program << ": warning: the payload \"" << PayloadFile
+                << "\" is empty: the package holds no firmware, only its checksum and footer tag" << std::endl;
     const std::uint64_t PackageSize = Content.Payload.size() + 8 + PackageTrailerSize;
     if (PackageSize >= static_cast<std::uint64_t>(PackageSizeLimit))
-      throw std::invalid_argument("the package would be 2 GiB or larger");
-    WriteFile(argv[5], MakePackage(Content, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV));
-    std::printf("%s: %llu bytes, payload %zu bytes\n", argv[5],
-                static_cast<unsigned long long>(PackageSize), Content.Payload.size());
+      throw std::runtime_error("the package would be 2 GiB or larger");
+    WritePackage(OutputFile, MakePackage(Content, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV),
+                 Force);
+    std::cout << OutputFile << ": " << PackageSize << " bytes, payload " << Content.Payload.size() << " bytes"
+              << std::endl;
     return 0;
-  } catch (const std::invalid_argument& Error) {
-    std::fprintf(stderr, "zarno-fwu-make: %s\n%s", Error.what(), Usage);
-    return 2;
   } catch (const std::exception& Error) {
-    std::fprintf(stderr, "zarno-fwu-make: %s\n", Error.what());
+    std::cerr << Program << ": " << Error.what() << std::endl;
     return 1;
   }
 }

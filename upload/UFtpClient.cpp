@@ -44,14 +44,14 @@ bool TFtpClient::Await(std::optional<TDuration> Timeout, const std::function<voi
   }
   if (FAborted.load()) {
     CloseAll();
-    Fail(CancelledText);
+    Fail(CancelledText, TFtpFailure::Cancelled);
   }
   return TimedOut;
 }
 
 // The one way out of a failed step. The description is the client's own
 // words; replies are quoted through Quoted(), which masks the password.
-void TFtpClient::Fail(const std::string& Description) { throw EFtpError(Description); }
+void TFtpClient::Fail(const std::string& Description, TFtpFailure Kind) { throw EFtpError(Description, Kind); }
 
 void TFtpClient::Connect()
 {
@@ -105,14 +105,15 @@ void TFtpClient::ResolveAndConnect()
     Await(std::nullopt, {});
     if (Error || Endpoints.empty())
       Fail("Cannot find the device \"" + FHost + "\": " +
-           (Error ? Error.message() : std::string("no IPv4 address")));
+           (Error ? Error.message() : std::string("no IPv4 address")), TFtpFailure::Unreachable);
   }
   asio::async_connect(FControl, Endpoints,
                       [&](const asio::error_code& E, const tcp::endpoint&) { Error = E; });
   Await(std::nullopt, {});
   if (Error) {
     CloseAll();
-    Fail("Cannot connect to " + FHost + " port " + std::to_string(FPort) + ": " + Error.message());
+    Fail("Cannot connect to " + FHost + " port " + std::to_string(FPort) + ": " + Error.message(),
+         TFtpFailure::Unreachable);
   }
 }
 
@@ -126,13 +127,13 @@ void TFtpClient::Login()
     SendCommand("PASS", FPassword);
     Reply = ReadReply();
     if (Reply.Code == 332)
-      Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply));
+      Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply), TFtpFailure::LoginRefused);
     if (Reply.Code != 230)
-      Fail("The FTP server refused the password: " + Quoted(Reply));
+      Fail("The FTP server refused the password: " + Quoted(Reply), TFtpFailure::LoginRefused);
   } else if (Reply.Code == 332) {
-    Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply));
+    Fail("The FTP server wants an account, and none is configured: " + Quoted(Reply), TFtpFailure::LoginRefused);
   } else {
-    Fail("The FTP server refused the user name: " + Quoted(Reply));
+    Fail("The FTP server refused the user name: " + Quoted(Reply), TFtpFailure::LoginRefused);
   }
   SendCommand("TYPE", "I");
   Reply = ReadReply();
@@ -149,13 +150,13 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
     Fail("Not connected to the FTP server");
   Source.SetPosition(0);
   try {
-    const std::uint16_t DataPort = OpenListener();
+    FDataPort = OpenListener();
     asio::error_code Error;
     const auto Octets = FControl.local_endpoint(Error).address().to_v4().to_bytes();
     std::string Argument;
     for (const unsigned Octet : Octets)
       Argument += std::to_string(Octet) + ",";
-    Argument += std::to_string(DataPort >> 8) + "," + std::to_string(DataPort & 0xFF);
+    Argument += std::to_string(FDataPort >> 8) + "," + std::to_string(FDataPort & 0xFF);
     SendCommand("PORT", Argument);
     TFtpReply Reply = ReadReply();
     if (Reply.Code != 200)
@@ -164,7 +165,7 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
     SendCommand("STOR", RemoteName);
     Reply = ReadReply();
     if (Reply.Code != 125 && Reply.Code != 150)
-      Fail("The FTP server refused to store " + RemoteName + ": " + Quoted(Reply));
+      Fail("The FTP server refused to store " + RemoteName + ": " + Quoted(Reply), TFtpFailure::StoreRefused);
 
     if (!AcceptDataConnection()) {
       CloseData();
@@ -177,7 +178,7 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
           Description += ": " + Quoted(*Final);
       } catch (const EFtpError&) {
       }
-      Fail(Description);
+      Fail(Description, TFtpFailure::NoDataConnection);
     }
     SendImage(Source);
 
@@ -185,7 +186,8 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
     // No final reply but an orderly close after the whole image went out: the
     // device restarts as soon as it has the image, so that is its answer.
     if (Final && Final->Code != 226 && Final->Code != 225 && Final->Code != 250)
-      Fail("The FTP server did not confirm the upload of " + RemoteName + ": " + Quoted(*Final));
+      Fail("The FTP server did not confirm the upload of " + RemoteName + ": " + Quoted(*Final),
+           TFtpFailure::NotConfirmed);
   } catch (const EFtpError&) {
     CloseData();
     throw;
@@ -216,7 +218,8 @@ void TFtpClient::SendCommand(const std::string& Verb, const std::string& Argumen
   if (Error) {
     CloseAll();
     Fail(TimedOut ? "The FTP server took no command within " + Milliseconds(FReadTimeout)
-                  : "The connection to the FTP server failed: " + Error.message());
+                  : "The connection to the FTP server failed: " + Error.message(),
+         TimedOut ? TFtpFailure::NoReply : TFtpFailure::ConnectionLost);
   }
 }
 
@@ -232,7 +235,8 @@ std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, T
     } catch (const EFtpReplyError& E) {
       CloseAll();
       const std::string& Line = E.ServerLine();
-      Fail(Line.empty() ? std::string(E.what()) : std::string(E.what()) + ": " + QuoteServerText(Line, FPassword));
+      Fail(Line.empty() ? std::string(E.what()) : std::string(E.what()) + ": " + QuoteServerText(Line, FPassword),
+           TFtpFailure::ConnectionLost);
     }
   };
   FPending.erase(0, Feed(FPending));
@@ -261,13 +265,13 @@ std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, T
     }
     if (Error == asio::error::timed_out) {
       if (!ReplyDeadline)
-        Fail("No reply from the FTP server within " + Milliseconds(FirstByteWait));
+        Fail("No reply from the FTP server within " + Milliseconds(FirstByteWait), TFtpFailure::NoReply);
       CloseAll();
-      Fail("The FTP server did not complete its reply within " + Milliseconds(ReplyTime));
+      Fail("The FTP server did not complete its reply within " + Milliseconds(ReplyTime), TFtpFailure::NoReply);
     }
     if (Error) {
       CloseAll();
-      Fail("The connection to the FTP server failed: " + Error.message());
+      Fail("The connection to the FTP server failed: " + Error.message(), TFtpFailure::ConnectionLost);
     }
     const std::string_view Bytes(FReadBuffer.data(), Length);
     FPending.assign(Bytes.substr(Feed(Bytes)));
@@ -275,7 +279,7 @@ std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, T
   TFtpReply Reply = FReplyReader.Take();
   if (Reply.Code == 421) {
     CloseAll();
-    Fail("The FTP server closed the connection: " + Quoted(Reply));
+    Fail("The FTP server closed the connection: " + Quoted(Reply), TFtpFailure::ConnectionLost);
   }
   return Reply;
 }
@@ -284,7 +288,7 @@ TFtpReply TFtpClient::ReadReply()
 {
   std::optional<TFtpReply> Reply = ReadReplyOrClose(FReadTimeout, FReplyTimeout);
   if (!Reply)
-    Fail("The FTP server closed the connection");
+    Fail("The FTP server closed the connection", TFtpFailure::ConnectionLost);
   return std::move(*Reply);
 }
 
@@ -314,7 +318,7 @@ bool TFtpClient::AcceptDataConnection()
   asio::error_code Error;
   const asio::ip::address Device = FControl.remote_endpoint(Error).address();
   if (Error)
-    Fail("The connection to the FTP server failed: " + Error.message());
+    Fail("The connection to the FTP server failed: " + Error.message(), TFtpFailure::ConnectionLost);
   const auto Deadline = steady_clock::now() + FDataConnectTimeout;
   for (;;) {
     const auto Left = duration_cast<TDuration>(Deadline - steady_clock::now());
@@ -352,7 +356,8 @@ void TFtpClient::SendImage(TStream& Source)
     const bool TimedOut = Await(FTransferTimeout, [this] { FData.close(); });
     if (Error)
       Fail(TimedOut ? "The FTP server took no image data for " + Milliseconds(FTransferTimeout)
-                    : "Sending the image failed: " + Error.message());
+                    : "Sending the image failed: " + Error.message(),
+           TFtpFailure::TransferBroken);
   }
   asio::error_code Ignored;
   FData.shutdown(tcp::socket::shutdown_send, Ignored);

@@ -95,12 +95,15 @@ public:
 
   // True from a successful Connect until the control connection is closed.
   bool Connected() const { return FConnected.load(); }
+  // The port announced with the latest "PORT", on which the device was to
+  // connect back; 0 before any. Read it on the thread that ran Store.
+  std::uint16_t DataPort() const { return FDataPort; }
 
 private:
   using tcp = asio::ip::tcp;
 
   bool Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel);
-  [[noreturn]] void Fail(const std::string& Description);
+  [[noreturn]] void Fail(const std::string& Description, TFtpFailure Kind = TFtpFailure::Other);
   std::string Quoted(const TFtpReply& Reply) const { return Reply.Text(FPassword); }
   void ResolveAndConnect();
   void Login();
@@ -125,6 +128,7 @@ private:
   TDuration FTransferTimeout{180000};
   TDuration FDataConnectTimeout{10000};
   TDuration FQuitReplyWait{100};
+  std::uint16_t FDataPort = 0;
 
   asio::io_context FIo;
   tcp::resolver FResolver{FIo};

@@ -237,7 +237,7 @@ TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsD
   const TCase Cases[] = {
       {{"--help"}, 0, "usage: zarno-device-sim [options]\n", ""},
       {{"-h"}, 0, "usage: zarno-device-sim [options]\n", ""},
-      {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater) ", ""},
+      {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater v2.00)\n", ""},
       {{"--colour"}, 2, "", "zarno-device-sim: unknown option \"--colour\"; --help lists the options.\n"},
       {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value; --help lists the options.\n"},
   };

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -55,55 +57,106 @@ TEST(PackageMaker, RefusesWhatNoPackageCanHold)
   EXPECT_THROW(MakePlainPackage({{}, 0, 0, "v", "APP"}), std::invalid_argument);
 }
 
-// Runs a command line and returns its exit status and standard output.
-std::pair<int, std::string> RunCommand(const std::string& Command)
+struct TCommandRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadText(const std::string& Name)
 {
-  std::string Output;
-  FILE* Pipe = ::popen(Command.c_str(), "r");
-  if (Pipe == nullptr)
-    throw std::runtime_error("popen failed");
-  char Buffer[512];
-  while (std::fgets(Buffer, sizeof Buffer, Pipe))
-    Output += Buffer;
-  const int Status = ::pclose(Pipe);
-  return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Output};
+  std::ifstream In(Name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
 }
 
-TEST(PackageTools, MakeThenInspectAndLoad)
+// Runs zarno-fwu-make with Arguments (quoted by the caller) in Folder.
+TCommandRun RunMake(const std::filesystem::path& Folder, const std::string& Arguments)
 {
-  namespace fs = std::filesystem;
-  const fs::path Folder = fs::path(testing::TempDir()) / ("zarno-tools-" + std::to_string(::getpid()));
-  fs::create_directories(Folder);
-  const std::string PayloadFile = (Folder / "image.bin").string();
-  const std::string PackageFile = (Folder / "image.fwu").string();
-  const TBytes Payload = PseudoRandomBytes(5000, 3);
-  std::ofstream(PayloadFile, std::ios::binary).write(reinterpret_cast<const char*>(Payload.data()), 5000);
+  const std::string Out = (Folder / "make.out").string();
+  const std::string Err = (Folder / "make.err").string();
+  const int Status = std::system(("cd '" + Folder.string() + "' && " + ZARNO_FWU_MAKE + " " + Arguments + " >'" +
+                                  Out + "' 2>'" + Err + "'")
+                                     .c_str());
+  return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadText(Out), ReadText(Err)};
+}
 
-  const auto [MakeStatus, MakeOutput] =
-      RunCommand(std::string(ZARNO_FWU_MAKE) + " '" + PayloadFile + "' 1 1 'KRZ-C 7' '" + PackageFile + "'");
-  EXPECT_EQ(MakeStatus, 0) << MakeOutput;
-  EXPECT_EQ(fs::file_size(PackageFile), 5040u);
+class PackageTools : public testing::Test {
+protected:
+  PackageTools()
+  {
+    std::filesystem::create_directories(Folder);
+    std::ofstream(Folder / "image.bin", std::ios::binary).write(reinterpret_cast<const char*>(Payload.data()), 5000);
+  }
+  ~PackageTools() override { std::filesystem::remove_all(Folder); }
+
+  const std::filesystem::path Folder =
+      std::filesystem::path(testing::TempDir()) / ("zarno-tools-" + std::to_string(::getpid()));
+  const TBytes Payload = PseudoRandomBytes(5000, 3);
+};
+
+TEST_F(PackageTools, MakeThenLoad)
+{
+  const TCommandRun Make = RunMake(Folder, "image.bin 1 1 'KRZ-C 7' image.fwu");
+  EXPECT_EQ(Make.Status, 0) << Make.Err;
+  EXPECT_EQ(Make.Out, "image.fwu: 5040 bytes, payload 5000 bytes\n");
+  EXPECT_EQ(std::filesystem::file_size(Folder / "image.fwu"), 5040u);
 
   TMemoryStream BinFile;
   const TPackageInfo Info =
-      LoadPackage(PackageFile, BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+      LoadPackage((Folder / "image.fwu").string(), BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
   EXPECT_EQ(Info.TypeText, "KRZ Cop");
   EXPECT_EQ(Info.VersionText, "KRZ-C 7");
   EXPECT_TRUE(std::equal(Payload.begin(), Payload.end(), BinFile.Data()));
-
-  const auto [InspectStatus, Report] = RunCommand(std::string(ZARNO_FWU_INSPECT) + " '" + PackageFile + "'");
-  EXPECT_EQ(InspectStatus, 0);
-  EXPECT_THAT(Report, testing::HasSubstr("Body size:     5008 bytes\n"));
-  EXPECT_THAT(Report, testing::HasSubstr("Kind, variant: 1, 1 (KRZ Cop)\n"));
-  EXPECT_THAT(Report, testing::HasSubstr("Version text:  \"KRZ-C 7\"\n"));
-  EXPECT_THAT(Report, testing::HasSubstr("Checksum:      ok\n"));
-  EXPECT_THAT(Report, testing::HasSubstr("Verdict:       loads as KRZ Cop\n"));
-
-  const auto [BadStatus, BadReport] = RunCommand(std::string(ZARNO_FWU_INSPECT) + " '" + PayloadFile + "'");
-  EXPECT_EQ(BadStatus, 1);
-  EXPECT_THAT(BadReport, testing::HasSubstr("Checksum:      mismatch\n"));
-  EXPECT_THAT(BadReport, testing::HasSubstr("Verdict:       refused: Corrupted binfile: CRC mismatch.\n"));
-  fs::remove_all(Folder);
 }
+
+// A command-line tool: help and version on standard output, a usage error in
+// one line, the system's reason for a file it cannot read, and no file
+// overwritten unless told.
+struct TMakeCase {
+  const char* Name;
+  std::string Arguments;
+  int Status;
+  std::string Out;  // a part of standard output
+  std::string Err;  // all of standard error
+};
+
+class PackageMakeCommandLine : public PackageTools, public testing::WithParamInterface<TMakeCase> {};
+
+TEST_P(PackageMakeCommandLine, BehavesAsACommandLineTool)
+{
+  std::ofstream(Folder / "taken.fwu") << "kept";
+  std::ofstream(Folder / "empty.bin");
+  const TCommandRun Make = RunMake(Folder, GetParam().Arguments);
+  EXPECT_EQ(Make.Status, GetParam().Status);
+  EXPECT_THAT(Make.Out, testing::HasSubstr(GetParam().Out));
+  EXPECT_EQ(Make.Err, GetParam().Err);
+  if (GetParam().Arguments.find("--force") == std::string::npos)
+    EXPECT_EQ(ReadText((Folder / "taken.fwu").string()), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PackageMakeCommandLine,
+    testing::Values(
+        TMakeCase{"Help", "--help", 0, "Usage: zarno-fwu-make [OPTIONS] PAYLOAD KIND VARIANT VERSION OUTPUT", ""},
+        TMakeCase{"ShortHelp", "-h", 0, "--force", ""},
+        TMakeCase{"Version", "--version", 0, "zarno-fwu-make (Zarno FW Updater v2.00)\n", ""},
+        TMakeCase{"MissingArgument", "image.bin 0 0 v1", 2, "",
+                  "zarno-fwu-make: OUTPUT is required (see zarno-fwu-make --help)\n"},
+        TMakeCase{"UnknownOption", "--fast image.bin 0 0 v1 out.fwu", 2, "",
+                  "zarno-fwu-make: unknown option --fast (see zarno-fwu-make --help)\n"},
+        TMakeCase{"KindOutOfRange", "image.bin 2 0 v1 out.fwu", 2, "",
+                  "zarno-fwu-make: KIND: 2 not in {0,1} (see zarno-fwu-make --help)\n"},
+        TMakeCase{"VersionTooLong", "image.bin 0 0 " + std::string(31, 'v') + " out.fwu", 2, "",
+                  "zarno-fwu-make: VERSION: it has more than 30 bytes (see zarno-fwu-make --help)\n"},
+        TMakeCase{"MissingPayload", "none.bin 0 0 v1 out.fwu", 1, "",
+                  "zarno-fwu-make: cannot read the payload \"none.bin\": No such file or directory\n"},
+        TMakeCase{"OutputExists", "image.bin 0 0 v1 taken.fwu", 1, "",
+                  "zarno-fwu-make: \"taken.fwu\" exists already: give --force to replace it\n"},
+        TMakeCase{"OutputReplacedWithForce", "--force image.bin 0 0 v1 taken.fwu", 0,
+                  "taken.fwu: 5040 bytes, payload 5000 bytes\n", ""},
+        TMakeCase{"EmptyPayload", "empty.bin 0 0 v1 out.fwu", 0, "out.fwu: 40 bytes, payload 0 bytes\n",
+                  "zarno-fwu-make: warning: the payload \"empty.bin\" is empty: the package holds no firmware, "
+                  "only its checksum and footer tag\n"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

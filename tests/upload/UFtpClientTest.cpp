@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,76 @@ TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
 
 INSTANTIATE_TEST_SUITE_P(Upload, TFtpClientScenario, testing::ValuesIn(Scenarios()),
                          [](const auto& Info) { return Info.param.Name; });
+
+// The kind of each failure a user can act on, which the command-line updater
+// turns into what to do.
+struct TKindCase {
+  const char* Name;
+  std::function<void(TFtpServerScript&)> Change;
+  TFtpFailure Kind;
+  std::size_t ImageSize = 1000;
+};
+
+class TFtpClientFailureKind : public testing::TestWithParam<TKindCase> {};
+
+TEST_P(TFtpClientFailureKind, SaysWhichFailureItWas)
+{
+  TFtpServerScript Script;
+  GetParam().Change(Script);
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(GetParam().ImageSize));
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 200ms);
+  std::optional<TFtpFailure> Kind;
+  try {
+    Client.Connect();
+    Client.Store(Stream, "zarno.bin");
+  } catch (const EFtpError& E) {
+    Kind = E.Kind();
+  }
+  Client.Disconnect();
+  EXPECT_EQ(Kind, GetParam().Kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, TFtpClientFailureKind,
+    testing::Values(
+        TKindCase{"UserRefused", [](auto& S) { S.Replies["USER"] = "530 Not allowed"; }, TFtpFailure::LoginRefused},
+        TKindCase{"PasswordRefused", [](auto& S) { S.Login = TFtpServerLogin{TestUser, "0000"}; },
+                  TFtpFailure::LoginRefused},
+        TKindCase{"AccountWanted", [](auto& S) { S.Replies["PASS"] = "332 Account?"; }, TFtpFailure::LoginRefused},
+        TKindCase{"TypeRefused", [](auto& S) { S.Replies["TYPE"] = "504 No"; }, TFtpFailure::Other},
+        TKindCase{"NameRefused", [](auto& S) { S.StoreNames = {"image.cop"}; }, TFtpFailure::StoreRefused},
+        TKindCase{"NoDataConnection", [](auto& S) { S.OpenDataConnection = false; },
+                  TFtpFailure::NoDataConnection},
+        TKindCase{"DataReset", [](auto& S) { S.ResetDataAfter = 65536; }, TFtpFailure::TransferBroken,
+                  32 * 1024 * 1024},
+        TKindCase{"FinalReplyRefuses", [](auto& S) { S.FinalReply = "451 Flash failed"; },
+                  TFtpFailure::NotConfirmed},
+        TKindCase{"NeverGreets", [](auto& S) { S.Greeting.clear(); }, TFtpFailure::NoReply},
+        TKindCase{"Stor421", [](auto& S) { S.Replies["STOR"] = "421 Bye"; }, TFtpFailure::ConnectionLost}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
+{
+  TFtpServerScript Script;
+  Script.OpenDataConnection = false;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  TFtpClient Client;
+  Configure(Client, Server.Port());
+  Client.Connect();
+  EXPECT_THROW(Client.Store(Stream, "zarno.bin"), EFtpError);
+  Client.Disconnect();
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+  const std::vector<std::string> Log = Server.Log();
+  ASSERT_GE(Log.size(), 4u);
+  EXPECT_NE(Client.DataPort(), 0);
+  EXPECT_EQ(Log[3], "PORT 127,0,0,1," + std::to_string(Client.DataPort() >> 8) + "," +
+                        std::to_string(Client.DataPort() & 0xFF));
+}
 
 TEST(TFtpClient, AnAddressWithTwoDotsInARowIsRefusedBeforeAnythingIsSent)
 {

@@ -1,0 +1,214 @@
+// zarno-fwu's send of a 16 MiB image to 1, 8 and 32 simulated devices on
+// loopback, all at once: the aggregate throughput beside a single device's
+// in the same run, and the peak memory of the program itself (a child
+// process, its maximum resident set) beside the image size. The devices count
+// the bytes without keeping them, so that the updater is what is measured.
+//
+// Goals: with 8 devices the aggregate throughput is at least 0.8 of a single
+// device's; the peak memory stays within the image size plus 16 MiB.
+#include "cli/UDeviceRun.h"
+#include "cli/UImageReader.h"
+#include "cli/UUploadRun.h"
+#include "device/UDeviceFtpServer.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageLoader.h"
+#include "tools/UPackageMaker.h"
+
+#include <ZarnoBuildSettings.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t PayloadSize = 16 * 1024 * 1024;
+constexpr int MostDevices = 32;
+const int DeviceCounts[] = {1, 8, 32};
+
+std::string Host(int Device) { return "127.0.0." + std::to_string(201 + Device); }
+
+// The package file, its image loaded once, and the devices, made once for all runs.
+struct TSetup {
+  TSetup()
+  {
+    const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string Template = (Base / "zarno-fwu-bench-XXXXXX").string();
+    Folder = mkdtemp(Template.data());
+    TPackageContent Content;
+    Content.Payload.resize(PayloadSize);
+    for (std::size_t I = 0; I < PayloadSize; ++I)
+      Content.Payload[I] = static_cast<std::uint8_t>(I * 2654435761u >> 13);
+    Content.VersionText = "bench";
+    const std::vector<std::uint8_t> Package =
+        MakePackage(Content, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+    PackageFile = Folder / "bench.fwu";
+    std::ofstream(PackageFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(Package.data()), static_cast<std::streamsize>(Package.size()));
+    LoadPackage(PackageFile.string(), Image, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+
+    TFtpServerScript Script;
+    Script.KeepData = false;
+    Script.KeepLog = false;
+    Script.Login = TFtpServerLogin{ZarnoBuildSettings::FtpUser, ZarnoBuildSettings::FtpPassword};
+    for (int Device = 0; Device < MostDevices; ++Device)
+      Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
+                                                           asio::ip::make_address_v4(Host(Device))));
+  }
+  ~TSetup()
+  {
+    Devices.clear();
+    fs::remove_all(Folder);
+  }
+
+  std::uint16_t Port() const { return Devices[0]->Port(); }
+
+  fs::path Folder;
+  fs::path PackageFile;
+  TMemoryStream Image;
+  std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
+};
+
+TSetup& Setup()
+{
+  static TSetup Instance;
+  return Instance;
+}
+
+class TQuietReport final : public TReport {
+public:
+  void StepBegun(std::size_t, TStep) override {}
+  void Finished(std::size_t, const TDeviceResult&) override {}
+  void End(const std::vector<TDeviceResult>&) override {}
+};
+
+// The send of zarno-fwu once the package is loaded: every device at once,
+// each with its own read of the one image.
+void BM_Send(benchmark::State& State)
+{
+  TSetup& S = Setup();
+  const int Count = static_cast<int>(State.range(0));
+  std::vector<std::string> Hosts;
+  for (int Device = 0; Device < Count; ++Device)
+    Hosts.push_back(Host(Device));
+  TUploadSettings Settings;
+  Settings.Port = S.Port();
+  Settings.User = ZarnoBuildSettings::FtpUser;
+  Settings.Password = ZarnoBuildSettings::FtpPassword;
+  const std::span<const std::uint8_t> Image(S.Image.Data(), static_cast<std::size_t>(S.Image.Size()));
+  for (auto _ : State) {
+    std::vector<std::unique_ptr<TImageReader>> Readers;
+    for (int Device = 0; Device < Count; ++Device)
+      Readers.push_back(std::make_unique<TImageReader>(Image));
+    TCancel Cancel;
+    TQuietReport Report;
+    const auto Results = RunDevices(Hosts, Count, Cancel, Report, [&](std::size_t Device, const auto& OnStep) {
+      return UploadImage(Hosts[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
+    });
+    if (RunExitCode(Results) != 0)
+      State.SkipWithError(("a device failed: " + Results[0].Error + " " + Results[0].Detail).c_str());
+  }
+  State.SetBytesProcessed(State.iterations() * Count * S.Image.Size());
+}
+BENCHMARK(BM_Send)->ArgName("devices")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The high-water mark of the resident memory of a running process ("VmHWM"
+// of its status), in bytes; 0 once it has ended.
+std::int64_t HighWaterMark(pid_t Pid)
+{
+  std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
+  for (std::string Line; std::getline(Status, Line);)
+    if (Line.rfind("VmHWM:", 0) == 0)
+      return std::stoll(Line.substr(6)) * 1024;
+  return 0;
+}
+
+// The peak resident memory, in bytes, of one run of the program itself. Read
+// from the running process: what wait4 reports of a child started by
+// posix_spawn also counts the memory of this process, which it shared until
+// the exec.
+std::int64_t ProgramPeakMemory(int Count)
+{
+  TSetup& S = Setup();
+  std::vector<std::string> Arguments{ZARNO_FWU, "send", S.PackageFile.string(), "--json", "--jobs",
+                                     std::to_string(Count), "--ftp-port", std::to_string(S.Port())};
+  for (int Device = 0; Device < Count; ++Device)
+    Arguments.push_back(Host(Device));
+  std::vector<char*> Argv;
+  for (std::string& Argument : Arguments)
+    Argv.push_back(Argument.data());
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t Pid = 0;
+  if (posix_spawn(&Pid, ZARNO_FWU, &Actions, nullptr, Argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start zarno-fwu");
+  posix_spawn_file_actions_destroy(&Actions);
+  std::int64_t Peak = 0;
+  int Status = 0;
+  while (::waitpid(Pid, &Status, WNOHANG) == 0) {
+    Peak = std::max(Peak, HighWaterMark(Pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
+    throw std::runtime_error("zarno-fwu failed");
+  return Peak;
+}
+
+// The console report, then the figures against the goals.
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& Runs) override
+  {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& R : Runs)
+      if (!R.error_occurred && R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
+        FRates[R.run_name.args] = R.counters.at("bytes_per_second").value / (1024.0 * 1024.0);
+  }
+  void Finalize() override
+  {
+    ConsoleReporter::Finalize();
+    const double Single = FRates["devices:1"];
+    const double ImageMiB = static_cast<double>(Setup().Image.Size()) / (1024.0 * 1024.0);
+    std::printf("\nSend of a %.0f MiB image on loopback, all devices at once (median of 3):\n", ImageMiB);
+    for (const int Count : DeviceCounts) {
+      const double Rate = FRates["devices:" + std::to_string(Count)];
+      const double Peak = static_cast<double>(ProgramPeakMemory(Count)) / (1024.0 * 1024.0);
+      std::printf("  %2d device%s  aggregate %6.0f MiB/s (%.2f of one device)   zarno-fwu peak memory %5.1f MiB "
+                  "(image + %.1f MiB)\n",
+                  Count, Count == 1 ? " " : "s", Rate, Single > 0 ? Rate / Single : 0.0, Peak, Peak - ImageMiB);
+    }
+    std::printf("Goals: 8 devices at least 0.80 of one; peak memory within the image + 16 MiB.\n");
+  }
+
+private:
+  std::map<std::string, double> FRates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+  benchmark::Initialize(&argc, argv);
+  TGoalReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  benchmark::Shutdown();
+  return 0;
+}

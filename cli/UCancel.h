@@ -1,0 +1,56 @@
+// The stop that Ctrl+C asks for: a flag every device's work looks at, and
+// the way to cut what a device is waiting for right now. Each piece of work
+// that can block registers how to cut it for as long as it runs.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+
+// What a device's work raises when it sees the stop between its steps.
+struct ECancelled {};
+
+class TCancel {
+public:
+  TCancel() = default;
+  TCancel(const TCancel&) = delete;
+  TCancel& operator=(const TCancel&) = delete;
+
+  // From any thread but a signal handler: sets the flag and cuts every
+  // registered piece of work.
+  void Request();
+  bool Requested() const { return FRequested.load(); }
+  // Cuts every registered piece of work again. A cut that came while a
+  // piece of work was still starting up may have been lost (the FTP client
+  // forgets a cut made before it connects); whoever waits for the work calls
+  // this now and then once the stop was asked for.
+  void CutAll();
+  // Raises ECancelled when the stop was asked for.
+  void Check() const
+  {
+    if (Requested())
+      throw ECancelled{};
+  }
+
+  // Registers Cut for as long as it lives; Cut runs with the registry locked,
+  // so the scope's owner cannot go away while its cut runs.
+  class TScope {
+  public:
+    TScope(TCancel& Cancel, std::function<void()> Cut);
+    ~TScope();
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+  private:
+    TCancel& FCancel;
+    std::uint64_t FId;
+  };
+
+private:
+  std::atomic<bool> FRequested{false};
+  std::mutex FMutex;
+  std::map<std::uint64_t, std::function<void()>> FCuts;
+  std::uint64_t FNextId = 0;
+};

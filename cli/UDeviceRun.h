@@ -1,0 +1,26 @@
+// Runs one piece of work per device, on up to Jobs threads at once, and
+// hands each step and each result to the report as it comes. The calling
+// thread ticks the report until every device has its result and, once the
+// stop was asked for, cuts again whatever still waits.
+#pragma once
+
+#include "cli/UCancel.h"
+#include "cli/UDeviceResult.h"
+#include "cli/UReport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The work for one device: its index and the call that announces each step.
+// It should not raise; what it raises becomes a failure of that device.
+using TDeviceWork = std::function<TDeviceResult(std::size_t Device, const std::function<void(TStep)>& OnStep)>;
+
+// The results in the order of Hosts; every device gets one, also after the
+// stop (cancelled, without its work having begun).
+std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TCancel& Cancel,
+                                      TReport& Report, const TDeviceWork& Work);
+
+// 0 when every device is done, 130 when the stop cut one (as a program
+// stopped by Ctrl+C ends), else 1 when one failed.
+int RunExitCode(const std::vector<TDeviceResult>& Results);

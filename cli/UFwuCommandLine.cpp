@@ -1,0 +1,74 @@
+#include "cli/UFwuCommandLine.h"
+
+#include "cli/UToolCommandLine.h"
+#include "cli/UUsageError.h"
+
+namespace {
+
+const char Description[] =
+    "Updates the firmware of Zarno devices from a terminal, one device or a whole rack at once:\n"
+    "asks them for their versions, checks a package once and uploads it to every device.";
+
+const char Footer[] =
+    "Exit status: 0 every device done; 1 a device failed (the others still ran to the end);\n"
+    "2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
+    "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
+
+void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
+{
+  Command.add_option("HOST", Options.Hosts, "Device address (four numbers from 0 to 255) or host name");
+  Command.add_option("--hosts", Options.HostsFile,
+                     "File of devices, one a line; blank lines and # comments are skipped")
+      ->type_name("FILE");
+  Command.add_option("-j,--jobs", Options.Jobs, "How many devices at once")
+      ->type_name("N")
+      ->check(CLI::Range(1, 256).description(""))
+      ->capture_default_str();
+  Command.add_flag("--json", Options.Json, "One JSON object per line for each device, for scripts");
+  Command.add_option("--udp-port", Options.UdpPort, "The devices' version port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str();
+}
+
+}  // namespace
+
+void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
+{
+  App.description(Description);
+  App.footer(Footer);
+  AddVersionFlag(App);
+  // At most one; none is refused after the parse, so that an unknown option
+  // is named before a missing command.
+  App.require_subcommand(0, 1);
+
+  CLI::App* Versions = App.add_subcommand("versions", "Ask each device for its main and co-processor firmware versions");
+  AddDeviceOptions(*Versions, Options);
+
+  CLI::App* Send = App.add_subcommand("send", "Check a package once, then upload it to each device");
+  Send->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
+  AddDeviceOptions(*Send, Options);
+  Send->add_option("--ftp-port", Options.FtpPort, "The devices' FTP port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str();
+  // For tests, which cannot wait out a device's real time-outs.
+  Send->add_option("--reply-timeout-ms", Options.ReplyTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
+  Send->add_option("--data-timeout-ms", Options.DataConnectTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
+  Send->add_option("--transfer-timeout-ms", Options.TransferTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
+
+  CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");
+  Inspect->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
+}
+
+void FinishOptions(const CLI::App& App, TFwuOptions& Options)
+{
+  if (App.get_subcommands().empty())
+    throw EUsage("name a command: versions, send or inspect");
+  if (App.got_subcommand("send"))
+    Options.Command = TFwuCommand::Send;
+  else if (App.got_subcommand("inspect"))
+    Options.Command = TFwuCommand::Inspect;
+  else
+    Options.Command = TFwuCommand::Versions;
+}

@@ -1,0 +1,32 @@
+// The command line of zarno-fwu: its three commands, their options and
+// their help texts.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TFwuCommand { Versions, Send, Inspect };
+
+struct TFwuOptions {
+  TFwuCommand Command = TFwuCommand::Versions;
+  std::string Package;
+  std::vector<std::string> Hosts;
+  std::string HostsFile;
+  int Jobs = 8;
+  bool Json = false;
+  std::uint16_t UdpPort = 7000;  // the device's version responder
+  std::uint16_t FtpPort = 21;    // the device's FTP server
+  // Hidden, for tests: the FTP client's time-outs in ms instead of its own.
+  std::optional<int> ReplyTimeoutMs;
+  std::optional<int> DataConnectTimeoutMs;
+  std::optional<int> TransferTimeoutMs;
+};
+
+// Describes the command line in App, bound to Options; after App's parse,
+// FinishOptions sets the command that was named, and raises EUsage when none was.
+void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options);
+void FinishOptions(const CLI::App& App, TFwuOptions& Options);

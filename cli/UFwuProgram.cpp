@@ -1,0 +1,148 @@
+#include "cli/UFwuProgram.h"
+
+#include "cli/UDeviceRun.h"
+#include "cli/UFwuCommandLine.h"
+#include "cli/UHostList.h"
+#include "cli/UImageReader.h"
+#include "cli/UJsonReport.h"
+#include "cli/UPackageInspect.h"
+#include "cli/UPlainReport.h"
+#include "cli/UReportText.h"
+#include "cli/UToolCommandLine.h"
+#include "cli/UUploadRun.h"
+#include "cli/UUsageError.h"
+#include "cli/UVersionsRun.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageLoader.h"
+#include "upload/URemoteFileName.h"
+
+#include <ZarnoBuildSettings.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const char Program[] = "zarno-fwu";
+
+std::vector<std::string> CollectHosts(const TFwuOptions& Options)
+{
+  std::vector<THostEntry> Entries;
+  for (const std::string& Host : Options.Hosts)
+    Entries.push_back({Host, ""});
+  if (!Options.HostsFile.empty())
+    for (THostEntry& Entry : ReadHostsFile(Options.HostsFile))
+      Entries.push_back(std::move(Entry));
+  return CheckHosts(Entries);
+}
+
+std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
+                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images)
+{
+  if (Options.Json)
+    return std::make_unique<TJsonReport>(Console.Out);
+  if (Console.Terminal)
+    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal);
+  return std::make_unique<TPlainReport>(Console.Out, Hosts);
+}
+
+int RunInspect(const TFwuOptions& Options, const TConsole& Console)
+{
+  try {
+    return InspectPackage(Options.Package, Console.Out, ZarnoBuildSettings::PackageKey,
+                          ZarnoBuildSettings::PackageIV)
+               ? 0
+               : 2;
+  } catch (const std::exception& Error) {
+    Console.Err << Program << ": " << Error.what() << std::endl;
+    return 2;
+  }
+}
+
+int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+{
+  const std::vector<std::string> Hosts = CollectHosts(Options);
+  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
+  const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
+    return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
+  });
+  return RunExitCode(Results);
+}
+
+TUploadSettings UploadSettings(const TFwuOptions& Options)
+{
+  TUploadSettings Settings;
+  Settings.Port = Options.FtpPort;
+  Settings.User = ZarnoBuildSettings::FtpUser;
+  Settings.Password = ZarnoBuildSettings::FtpPassword;
+  if (Options.ReplyTimeoutMs)
+    Settings.ReadTimeout = TFtpClient::TDuration(*Options.ReplyTimeoutMs);
+  if (Options.DataConnectTimeoutMs)
+    Settings.DataConnectTimeout = TFtpClient::TDuration(*Options.DataConnectTimeoutMs);
+  if (Options.TransferTimeoutMs)
+    Settings.TransferTimeout = TFtpClient::TDuration(*Options.TransferTimeoutMs);
+  return Settings;
+}
+
+int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+{
+  const std::vector<std::string> Hosts = CollectHosts(Options);
+  // Checked once, exactly as the window loads it; nothing is sent when it is refused.
+  TMemoryStream BinFile;
+  TPackageInfo Package;
+  try {
+    Package = LoadPackage(Options.Package, BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+  } catch (const std::exception& Error) {
+    Console.Err << Program << ": " << Error.what() << std::endl;
+    return 2;
+  }
+  const TUploadTarget Target{RemoteFileName(Package.TypeText).value(), Package.TypeText};
+  if (!Options.Json)
+    Console.Out << "Package " << Options.Package << ": " << Package.TypeText << ", version \""
+                << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
+                                   Package.VersionText.size())
+                << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Target.RemoteName << " to "
+                << Hosts.size() << (Hosts.size() == 1 ? " device" : " devices") << ", "
+                << std::min<std::size_t>(Hosts.size(), static_cast<std::size_t>(Options.Jobs)) << " at a time."
+                << std::endl;
+
+  // The image is held once, in BinFile; each device reads it with a position of its own.
+  const std::span<const std::uint8_t> Image(BinFile.Data(), static_cast<std::size_t>(BinFile.Size()));
+  std::vector<std::unique_ptr<TImageReader>> Readers;
+  std::vector<const TStream*> Progress;
+  for (std::size_t Device = 0; Device < Hosts.size(); ++Device) {
+    Readers.push_back(std::make_unique<TImageReader>(Image));
+    Progress.push_back(Readers.back().get());
+  }
+  const TUploadSettings Settings = UploadSettings(Options);
+  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, std::move(Progress));
+  const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
+    return UploadImage(Hosts[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
+  });
+  return RunExitCode(Results);
+}
+
+}  // namespace
+
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel)
+{
+  TFwuOptions Options;
+  CLI::App App("", Program);
+  DescribeFwuCommandLine(App, Options);
+  if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Console.Out, Console.Err))
+    return *Status;
+  try {
+    FinishOptions(App, Options);
+    switch (Options.Command) {
+    case TFwuCommand::Inspect:
+      return RunInspect(Options, Console);
+    case TFwuCommand::Versions:
+      return RunVersions(Options, Console, Cancel);
+    case TFwuCommand::Send:
+      return RunSend(Options, Console, Cancel);
+    }
+  } catch (const EUsage& Error) {
+    return ReportUsageError(Program, Error.what(), Console.Err);
+  }
+  return 2;
+}

@@ -1,0 +1,23 @@
+// zarno-fwu without its process: the command line, the commands and their
+// reports, on the streams given. The program's entry point adds the
+// standard streams and Ctrl+C; the tests call it directly.
+#pragma once
+
+#include "cli/UCancel.h"
+#include "cli/UTerminalReport.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+struct TConsole {
+  std::ostream& Out;
+  std::ostream& Err;
+  std::optional<TTerminalSize> Terminal;  // set when Out is a terminal
+};
+
+// Runs the command line Arguments (without the program's name) and returns
+// the exit status: 0 every device done, 1 a device failed, 2 bad usage or a
+// refused package, 130 stopped through Cancel.
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel);

@@ -1,0 +1,26 @@
+// The report for scripts (--json): one JSON object per line for each device
+// as it ends, and nothing else. Fields: "host", "step", "outcome",
+// "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
+// or null), "bytes", "seconds", "error" and "detail" (null when done).
+#pragma once
+
+#include "cli/UReport.h"
+
+#include <ostream>
+#include <string>
+
+class TJsonReport final : public TReport {
+public:
+  explicit TJsonReport(std::ostream& Out) : FOut(Out) {}
+
+  void StepBegun(std::size_t, TStep) override {}
+  void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  void End(const std::vector<TDeviceResult>&) override {}
+
+private:
+  std::ostream& FOut;
+};
+
+// One device's result as one line of JSON, without the line end. Bytes that
+// are no UTF-8 (in a host name, in a server's words) become U+FFFD.
+std::string JsonResultLine(const TDeviceResult& Result);

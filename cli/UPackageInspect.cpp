@@ -1,0 +1,86 @@
+#include "cli/UPackageInspect.h"
+
+#include "package/UFileStream.h"
+#include "package/UMemoryStream.h"
+#include "package/UPackageLoader.h"
+#include "package/UPackageType.h"
+#include "package/UZarnoCRC32.h"
+#include "upload/URemoteFileName.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+void Field(std::ostream& Out, const char* Name, const std::string& Value)
+{
+  Out << Name << std::string(15 - std::string(Name).size(), ' ') << Value << '\n';
+}
+
+std::string Bytes(std::int64_t Count) { return std::to_string(Count) + " bytes"; }
+
+}  // namespace
+
+std::string PrintableLatin1(const std::uint8_t* Bytes, std::size_t Count)
+{
+  std::string Text;
+  for (std::size_t I = 0; I < Count; ++I) {
+    const std::uint8_t B = Bytes[I];
+    if (B < 0x20 || (B >= 0x7F && B < 0xA0)) {
+      char Escape[5];
+      std::snprintf(Escape, sizeof Escape, "\\x%02X", B);
+      Text += Escape;
+    } else if (B < 0x80) {
+      Text += static_cast<char>(B);
+    } else {
+      Text += static_cast<char>(0xC0 | (B >> 6));
+      Text += static_cast<char>(0x80 | (B & 0x3F));
+    }
+  }
+  return Text;
+}
+
+bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8_t (&Key)[32],
+                    const std::uint8_t (&IV)[16])
+{
+  TMemoryStream BinFile;
+  {
+    TFileStream File(Path);
+    const std::int64_t Size = File.Size();
+    Field(Out, "File:", File.FullName());
+    Field(Out, "File size:", Bytes(Size));
+    try {
+      DecryptPackage(File, Size, BinFile, Key, IV);
+    } catch (const std::exception& Error) {
+      Field(Out, "Verdict:", std::string("refused: ") + Error.what());
+      return false;
+    }
+  }
+
+  const std::uint8_t* Plain = BinFile.Data();
+  const std::int64_t Body = BinFile.Size() - PackageTrailerSize;
+  const std::uint8_t Kind = Plain[Body + PackageVersionTextSize];
+  const std::uint8_t Variant = Plain[Body + PackageVersionTextSize + 1];
+  const bool ChecksumOk = CalcCRC32(Plain, Body - 4) == 0;
+  Field(Out, "Checksum:", ChecksumOk ? "ok" : "mismatch");
+  if (ChecksumOk) {
+    const char* TypeText = PackageTypeText(Kind, Variant);
+    Field(Out, "Footer tag:", "\"" + PrintableLatin1(Plain + Body - 4, 4) + "\"");
+    Field(Out, "Kind, variant:", std::to_string(Kind) + ", " + std::to_string(Variant) + " (" +
+                                     (TypeText ? TypeText : "invalid type") + ")");
+  }
+  try {
+    const TPackageInfo Info = CheckPackage(BinFile);
+    Field(Out, "Version text:", "\"" + PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Info.VersionText.data()),
+                                                       Info.VersionText.size()) + "\"");
+    Field(Out, "Body size:", Bytes(Body));
+    if (Body >= 8)
+      Field(Out, "Payload size:", Bytes(Body - 8));
+    Field(Out, "Stored as:", RemoteFileName(Info.TypeText).value_or("?"));
+    Field(Out, "Verdict:", "loads as " + Info.TypeText);
+    return true;
+  } catch (const std::exception& Error) {
+    Field(Out, "Verdict:", std::string("refused: ") + Error.what());
+    return false;
+  }
+}

@@ -1,0 +1,23 @@
+// The report for an output that is no terminal (a log file, a pipe): one
+// plain line per event, each beginning with its host, and a last line that
+// counts the outcomes.
+#pragma once
+
+#include "cli/UReport.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class TPlainReport final : public TReport {
+public:
+  TPlainReport(std::ostream& Out, std::vector<std::string> Hosts) : FOut(Out), FHosts(std::move(Hosts)) {}
+
+  void StepBegun(std::size_t Device, TStep Step) override;
+  void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  void End(const std::vector<TDeviceResult>& Results) override;
+
+private:
+  std::ostream& FOut;
+  std::vector<std::string> FHosts;
+};

@@ -1,0 +1,23 @@
+// The texts that every kind of report shares: sizes, rates, the line that
+// says how a device ended, and the count of outcomes.
+#pragma once
+
+#include "cli/UDeviceResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "812 bytes", "4.0 KiB", "16.0 MiB".
+std::string SizeText(std::int64_t Bytes);
+// "12.3 MiB/s"; "-" when no time passed.
+std::string RateText(std::int64_t Bytes, double Seconds);
+// "main firmware 2.1.0, co-processor 12"; the main firmware of an old
+// device reads "Old version".
+std::string VersionsText(const TDeviceVersions& Versions);
+// How the device ended, without its host: "done, 16.0 MiB in 1.30 s (12.3
+// MiB/s)", "main firmware ...", "failed at connect: <error> (<detail>)",
+// "cancelled at upload".
+std::string ResultText(const TDeviceResult& Result);
+// "20 devices: 18 done, 2 failed." (outcomes that no device had are left out).
+std::string SummaryText(const std::vector<TDeviceResult>& Results);

@@ -1,0 +1,76 @@
+#include "cli/UUploadRun.h"
+
+#include "cli/UFailureText.h"
+
+#include <chrono>
+#include <exception>
+
+namespace {
+
+void Configure(TFtpClient& Client, const std::string& Host, const TUploadSettings& Settings)
+{
+  Client.SetHost(Host);
+  Client.SetPort(Settings.Port);
+  Client.SetUsername(Settings.User);
+  Client.SetPassword(Settings.Password);
+  Client.SetTransferType(TFtpTransferType::Image);
+  if (Settings.ReadTimeout) {
+    Client.SetReadTimeout(*Settings.ReadTimeout);
+    Client.SetReplyTimeout(*Settings.ReadTimeout);
+  }
+  if (Settings.DataConnectTimeout)
+    Client.SetDataConnectTimeout(*Settings.DataConnectTimeout);
+  if (Settings.TransferTimeout)
+    Client.SetTransferTimeout(*Settings.TransferTimeout);
+}
+
+}  // namespace
+
+TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settings, const TUploadTarget& Target,
+                          TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep)
+{
+  const auto Start = std::chrono::steady_clock::now();
+  TDeviceResult Result;
+  Result.Host = Host;
+  TFtpClient Client;
+  Configure(Client, Host, Settings);
+  const auto Begin = [&](TStep Step) {
+    Cancel.Check();
+    Result.Step = Step;
+    OnStep(Step);
+  };
+
+  const TCancel::TScope Cut(Cancel, [&Client] { Client.Abort(); });
+  try {
+    Begin(TStep::Connect);
+    Client.Connect();
+    Begin(TStep::Upload);
+    Client.Store(Image, Target.RemoteName);
+    Result.Outcome = TOutcome::Done;
+  } catch (const EFtpError& Error) {
+    // The image was wholly taken when the device's answer failed.
+    if (Result.Step == TStep::Upload && Image.Size() > 0 && Image.Position() >= Image.Size())
+      Result.Step = TStep::Confirm;
+    if (Error.Kind() == TFtpFailure::Cancelled || Cancel.Requested()) {
+      Result.Outcome = TOutcome::Cancelled;
+      Result.Error = CancelledText;
+    } else {
+      Result.Outcome = TOutcome::Failed;
+      Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Target.RemoteName, Target.TypeText,
+                                                      Client.DataPort(), Client.DataConnectTimeout(),
+                                                      Image.Position(), Image.Size()});
+      Result.Detail = Error.what();
+    }
+  } catch (const ECancelled&) {
+    Result.Outcome = TOutcome::Cancelled;
+    Result.Error = CancelledText;
+  } catch (const std::exception& Error) {
+    Result.Outcome = TOutcome::Failed;
+    Result.Error = UploadFailureText(TFtpFailure::Other, {});
+    Result.Detail = Error.what();
+  }
+  Client.Disconnect();
+  Result.Bytes = Image.Position();
+  Result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  return Result;
+}

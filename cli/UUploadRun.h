@@ -1,0 +1,34 @@
+// One device's upload, the road of the window's "Send": connect and log in,
+// store the image under the remote name of its type, disconnect. Each device
+// has an FTP client of its own; the image is shared.
+#pragma once
+
+#include "cli/UCancel.h"
+#include "cli/UDeviceResult.h"
+#include "cli/UImageReader.h"
+#include "upload/UFtpClient.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+struct TUploadSettings {
+  std::uint16_t Port = 21;
+  std::string User;
+  std::string Password;  // never shown
+  // Unset: the FTP client's own time-outs, those of the window.
+  std::optional<TFtpClient::TDuration> ReadTimeout;  // for a reply to begin and to end
+  std::optional<TFtpClient::TDuration> DataConnectTimeout;
+  std::optional<TFtpClient::TDuration> TransferTimeout;
+};
+
+// What is sent: the remote file name and the package type it stands for.
+struct TUploadTarget {
+  std::string RemoteName;
+  std::string TypeText;
+};
+
+// Never raises: every failure, a stop included, is in the result. OnStep is
+// called as each step begins. Cancel's stop cuts the step under way.
+TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settings, const TUploadTarget& Target,
+                          TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep);

@@ -1,0 +1,267 @@
+// zarno-fwu against simulated devices on loopback, in the test's process: the
+// versions and the upload to one device and to a rack, devices that
+// misbehave beside good ones, a refused package, and the stop.
+#include "device/UDeviceFtpServer.h"
+#include "tests/cli/UDeviceRack.h"
+#include "tests/cli/UFwuRun.h"
+#include "tests/cli/UTestPackage.h"
+
+#include <ZarnoBuildSettings.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+std::string Port(std::uint16_t Value) { return std::to_string(Value); }
+
+// The JSON lines of a run by host; each host must come once.
+std::map<std::string, nlohmann::json> ByHost(const std::string& Out)
+{
+  std::map<std::string, nlohmann::json> Results;
+  for (const nlohmann::json& Line : JsonLines(Out)) {
+    const std::string Host = Line.at("host");
+    EXPECT_TRUE(Results.emplace(Host, Line).second) << Host << " came twice";
+  }
+  return Results;
+}
+
+TEST(FwuDevices, VersionsAndSendToOneDevice)
+{
+  TTestFolder Folder("fwu-one");
+  TDeviceRack Rack(1, 101, Folder.Path());
+  const TTestPackage Package = WriteTestPackage(Folder / "one.fwu", 5000);
+
+  const TFwuRun Versions = RunFwuForTest({"versions", "--udp-port", Port(Rack.UdpPort()), Rack.Host(0)});
+  EXPECT_EQ(Versions.Status, 0) << Versions.Err;
+  EXPECT_THAT(Versions.Out, HasSubstr("127.0.0.101: main firmware 2.1.0, co-processor 12\n"));
+  EXPECT_EQ(Versions.Err, "");
+
+  const TFwuRun Send = RunFwuForTest({"send", Package.Path.string(), "--ftp-port", Port(Rack.FtpPort()), Rack.Host(0)});
+  EXPECT_EQ(Send.Status, 0) << Send.Err;
+  EXPECT_THAT(Send.Out, HasSubstr("Zarno Main, version \"2.2.0 test\""));
+  EXPECT_THAT(Send.Out, HasSubstr("127.0.0.101: done, 4.9 KiB in "));
+  EXPECT_THAT(Send.Out, HasSubstr("1 device: 1 done.\n"));
+  EXPECT_EQ(Rack.WaitForLines(1, 60s), std::vector<std::string>{"zarno.bin: 5008 bytes, good"});
+  EXPECT_EQ(ReadBytes(Rack.StoreFolder(0) / "zarno.bin"), Package.Body);
+}
+
+TEST(FwuDevices, VersionsOfEveryKindOfAnswer)
+{
+  TTestFolder Folder("fwu-versions");
+  TDeviceRack Rack(4, 101, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
+    if (Device == 1)
+      Options.OldReply = true;
+    if (Device == 2)
+      Options.Misbehaviour = TVersionMisbehaviour::Silence;
+    if (Device == 3)
+      Options.Cop = 0;
+  });
+  const TFwuRun Run = RunFwuForTest({"versions", "--json", "--udp-port", Port(Rack.UdpPort()), Rack.Host(0),
+                                     Rack.Host(1), Rack.Host(2), Rack.Host(3)});
+  EXPECT_EQ(Run.Status, 1);
+  auto Results = ByHost(Run.Out);
+  ASSERT_EQ(Results.size(), 4u);
+  EXPECT_EQ(Results[Rack.Host(0)]["versions"], nlohmann::json::parse(R"({"main": "2.1.0", "cop": 12})"));
+  EXPECT_EQ(Results[Rack.Host(1)]["versions"], nlohmann::json::parse(R"({"main": null, "cop": 12})"));
+  for (const int Device : {2, 3}) {
+    const nlohmann::json& Result = Results[Rack.Host(Device)];
+    EXPECT_EQ(Result["outcome"], "failed");
+    EXPECT_EQ(Result["versions"], nullptr);
+    EXPECT_THAT(Result["error"].get<std::string>(), StartsWith("Connection failed. No valid answer from " +
+                                                                 Rack.Host(Device) + " on UDP port "));
+  }
+}
+
+TEST(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
+{
+  constexpr int Count = 20;
+  TTestFolder Folder("fwu-rack");
+  TDeviceRack Rack(Count, 101, Folder.Path());
+  const TTestPackage Package = WriteTestPackage(Folder / "rack.fwu", 300000, 1, 1, "KRZ-C 7");
+  std::vector<std::string> Arguments{"send", Package.Path.string(), "--json", "--jobs", "20", "--ftp-port",
+                                     Port(Rack.FtpPort())};
+  for (int Device = 0; Device < Count; ++Device)
+    Arguments.push_back(Rack.Host(Device));
+
+  const TFwuRun Run = RunFwuForTest(Arguments);
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  auto Results = ByHost(Run.Out);
+  ASSERT_EQ(Results.size(), static_cast<std::size_t>(Count));
+  for (int Device = 0; Device < Count; ++Device) {
+    const nlohmann::json& Result = Results[Rack.Host(Device)];
+    EXPECT_EQ(Result["outcome"], "done") << Result;
+    EXPECT_EQ(Result["bytes"], Package.Body.size());
+    EXPECT_EQ(Result["error"], nullptr);
+    EXPECT_EQ(ReadBytes(Rack.StoreFolder(Device) / "imageBlack.cop"), Package.Body) << Rack.Host(Device);
+  }
+  const std::vector<std::string> Verdicts = Rack.WaitForLines(Count, 60s);
+  EXPECT_EQ(Verdicts, std::vector<std::string>(Count, "imageBlack.cop: 300008 bytes, good"));
+}
+
+// Good devices beside devices that misbehave each their own way: every
+// device runs to its end, each says what went wrong and what to do.
+TEST(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
+{
+  TTestFolder Folder("fwu-mix");
+  TDeviceRack Rack(2, 121, Folder.Path());
+  const auto Device = [&](const char* Address, std::function<void(TFtpServerScript&)> Change) {
+    TFtpServerScript Script;
+    Script.Login = TFtpServerLogin{ZarnoBuildSettings::FtpUser, ZarnoBuildSettings::FtpPassword};
+    Change(Script);
+    return std::make_unique<TDeviceFtpServer>(Script, Rack.FtpPort(), asio::ip::make_address_v4(Address));
+  };
+  const auto Silent = Device("127.0.0.131", [](auto& S) { S.Greeting.clear(); });
+  const auto WrongPassword = Device("127.0.0.132", [](auto& S) { S.Login->Password = "0000"; });
+  const auto RefusesTheName = Device("127.0.0.133", [](auto& S) { S.StoreNames = {"image.cop"}; });
+  const auto BreaksOff = Device("127.0.0.134", [](auto& S) { S.ResetDataAfter = 65536; });
+  const auto NoDataConnection = Device("127.0.0.135", [](auto& S) {
+    S.OpenDataConnection = false;
+    S.FinalReply = "425 Cannot open data connection";
+  });
+  const std::string Unreachable = "127.0.0.136";  // nothing listens there
+  // Large enough that the broken transfer breaks while the image still goes out.
+  const TTestPackage Package = WriteTestPackage(Folder / "mix.fwu", 8 * 1024 * 1024);
+
+  const TFwuRun Run = RunFwuForTest(
+      {"send", Package.Path.string(), "--json", "--ftp-port", Port(Rack.FtpPort()), "--reply-timeout-ms", "3000",
+       "--data-timeout-ms", "3000", Rack.Host(0), "127.0.0.131", "127.0.0.132", "127.0.0.133", "127.0.0.134",
+       "127.0.0.135", Unreachable, Rack.Host(1)});
+  EXPECT_EQ(Run.Status, 1);
+  auto Results = ByHost(Run.Out);
+  ASSERT_EQ(Results.size(), 8u);
+
+  struct TExpected {
+    std::string Host;
+    const char* Step;
+    std::string Error;  // the beginning of the sentence
+  };
+  const std::vector<TExpected> Failures{
+      {"127.0.0.131", "connect", "The device stopped answering on its FTP connection"},
+      {"127.0.0.132", "connect", "The device refused the login"},
+      {"127.0.0.133", "upload", "The device refused the file name zarno.bin (the name for Zarno Main packages)"},
+      {"127.0.0.134", "upload", "The transfer broke off after "},
+      {"127.0.0.135", "upload", "The device did not open the data connection to port "},
+      {Unreachable, "connect", "Cannot reach the device at 127.0.0.136 on FTP port " + Port(Rack.FtpPort())},
+  };
+  for (const TExpected& Expected : Failures) {
+    SCOPED_TRACE(Expected.Host);
+    const nlohmann::json& Result = Results[Expected.Host];
+    EXPECT_EQ(Result["outcome"], "failed");
+    EXPECT_EQ(Result["step"], Expected.Step);
+    EXPECT_THAT(Result["error"].get<std::string>(), StartsWith(Expected.Error));
+    EXPECT_THAT(Result.dump(), testing::Not(HasSubstr(ZarnoBuildSettings::FtpPassword)));
+  }
+  EXPECT_THAT(Results["127.0.0.135"]["error"].get<std::string>(),
+              testing::MatchesRegex(".* port [1-9][0-9]* of this PC within 3 s\\. The most common cause is a "
+                                    "firewall on this PC refusing .* from 127\\.0\\.0\\.135 .*"));
+  for (const int Good : {0, 1}) {
+    EXPECT_EQ(Results[Rack.Host(Good)]["outcome"], "done");
+    EXPECT_EQ(ReadBytes(Rack.StoreFolder(Good) / "zarno.bin"), Package.Body);
+  }
+}
+
+struct TRefusal {
+  const char* Name;
+  std::function<std::filesystem::path(const TTestFolder&)> Make;
+  std::function<std::string(const std::filesystem::path&)> Error;
+};
+
+class FwuRefusedPackage : public testing::TestWithParam<TRefusal> {};
+
+// The window's own texts; no device hears anything.
+TEST_P(FwuRefusedPackage, SendsNothingAndEndsWithTwo)
+{
+  TTestFolder Folder("fwu-refused");
+  const std::filesystem::path Package = GetParam().Make(Folder);
+  TDeviceFtpServer Device({}, 0, asio::ip::make_address_v4("127.0.0.141"));
+  const TFwuRun Run =
+      RunFwuForTest({"send", Package.string(), "--json", "--ftp-port", Port(Device.Port()), "127.0.0.141"});
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, "zarno-fwu: " + GetParam().Error(Package) + "\n");
+  EXPECT_FALSE(Device.WaitForConnections(1, 0ms));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, FwuRefusedPackage,
+    testing::Values(
+        TRefusal{"OtherKey",
+                 [](const TTestFolder& F) {
+                   std::vector<std::uint8_t> Bytes = ReadBytes(WriteTestPackage(F / "p.fwu", 1000).Path);
+                   Bytes[0] ^= 1;  // as if enciphered with another key: the checksum fails
+                   WriteBytes(F / "p.fwu", Bytes);
+                   return F / "p.fwu";
+                 },
+                 [](const auto&) { return std::string("Corrupted binfile: CRC mismatch."); }},
+        TRefusal{"TooShort",
+                 [](const TTestFolder& F) {
+                   WriteBytes(F / "p.fwu", std::vector<std::uint8_t>(20, 0));
+                   return F / "p.fwu";
+                 },
+                 [](const auto&) { return std::string("Corrupted binfile: file too short."); }},
+        TRefusal{"Missing", [](const TTestFolder& F) { return F / "none.fwu"; },
+                 [](const std::filesystem::path& P) {
+                   return "Cannot open file \"" + P.string() + "\". No such file or directory";
+                 }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The stop while two devices keep the connection waiting for their greeting,
+// two uploads wait for their data connection and two devices still wait for
+// their turn: each device is reported cancelled at once.
+TEST(FwuDevices, TheStopCutsEveryDeviceAndReportsEachCancelled)
+{
+  TTestFolder Folder("fwu-stop");
+  const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);
+  std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
+  std::vector<std::string> Hosts;
+  for (int Device = 0; Device < 6; ++Device) {
+    TFtpServerScript Script;
+    if (Device < 2) {
+      Script.Greeting.clear();
+    } else {
+      Script.OpenDataConnection = false;
+      Script.FinalReplyDelay = 60s;
+    }
+    Hosts.push_back("127.0.0." + std::to_string(151 + Device));
+    Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
+                                                         asio::ip::make_address_v4(Hosts.back())));
+  }
+  std::vector<std::string> Arguments{"send", Package.Path.string(), "--json", "--jobs", "4", "--ftp-port",
+                                     Port(Devices[0]->Port()), "--reply-timeout-ms", "60000", "--data-timeout-ms",
+                                     "60000"};
+  Arguments.insert(Arguments.end(), Hosts.begin(), Hosts.end());
+
+  TCancel Cancel;
+  auto Run = std::async(std::launch::async, [&] { return RunFwuForTest(Arguments, &Cancel); });
+  for (int Device = 0; Device < 2; ++Device)
+    ASSERT_TRUE(Devices[Device]->WaitForConnections(1, 60s)) << Device;
+  for (int Device = 2; Device < 4; ++Device)
+    ASSERT_TRUE(Devices[Device]->WaitForCommand("STOR", 60s)) << Device;
+  Cancel.Request();
+  ASSERT_EQ(Run.wait_for(60s), std::future_status::ready);
+  const TFwuRun Result = Run.get();
+  EXPECT_EQ(Result.Status, 130);
+  auto Results = ByHost(Result.Out);
+  ASSERT_EQ(Results.size(), 6u);
+  const char* Steps[] = {"connect", "connect", "upload", "upload", "connect", "connect"};
+  for (int Device = 0; Device < 6; ++Device) {
+    const nlohmann::json& Line = Results[Hosts[Device]];
+    EXPECT_EQ(Line["outcome"], "cancelled") << Line;
+    EXPECT_EQ(Line["step"], Steps[Device]) << Line;
+    EXPECT_EQ(Line["error"], "Cancelled.");
+  }
+  for (int Device = 0; Device < 2; ++Device)
+    EXPECT_TRUE(Devices[Device]->WaitForSessions(1, 60s)) << "the connection of device " << Device << " is closed";
+  for (int Device = 4; Device < 6; ++Device)
+    EXPECT_FALSE(Devices[Device]->WaitForConnections(1, 0ms)) << "device " << Device << " was never reached";
+}
+
+}  // namespace
