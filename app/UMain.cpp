@@ -86,7 +86,11 @@ void TFormMain::FormCreate(QObject*)
   VersionButton->setGeometry(6, 6, 181, 21);  // top-aligned, margins 5 inside the bevel
   VersionButton->setFont(WindowFont(11));
   VersionButton->setAutoDefault(false);
-  VersionButton->SetPort(7000);
+  VersionButton->SetPort(Seams.VersionPort);
+  if (Seams.VersionTick)
+    VersionButton->SetTickSource(Seams.VersionTick);
+  if (Seams.VersionPump)
+    VersionButton->SetMessagePump(Seams.VersionPump);
   VersionButton->OnClick = [this](QObject* Sender) { VersionButtonClick(Sender); };
   connect(VersionButton, &QPushButton::clicked, this, Handler([this] { VersionButton->Click(); }));
   VersionButton->show();

@@ -24,12 +24,19 @@ class TTimerThread;
 class TVersionButton;
 
 // What tests put in place of the system: the local-address lookup, the file
-// dialog, the FTP time-outs and the start of the upload worker's thread.
+// dialog, the version query's port, clock and message pump, the FTP port and
+// time-outs and the start of the upload worker's thread.
 struct TFormMainSeams {
   TLocalAddressLookup LocalAddressLookup = LookupLocalAddress;
   // Returns the chosen package's full path, or empty when cancelled. Empty
   // function: the open-file dialog.
   std::function<QString(QWidget* Owner)> ChooseFile;
+  int VersionPort = 7000;
+  // The millisecond tick and the message pump of the version query's waits
+  // (the pump may rest up to the time it is given). Empty functions: the
+  // system's tick and the application's message loop.
+  std::function<std::uint32_t()> VersionTick;
+  std::function<void(std::chrono::microseconds MaxRest)> VersionPump;
   std::chrono::milliseconds FtpReadTimeout{180000};
   std::chrono::milliseconds FtpReplyTimeout{180000};
   std::chrono::milliseconds FtpDataConnectTimeout{10000};

@@ -7,7 +7,6 @@
 #include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"
 #include "tests/support/USimulatorProcess.h"
-#include "version/UVersionCheck.h"
 
 #include <QFile>
 #include <QLabel>
@@ -30,15 +29,15 @@ protected:
     S.LocalAddressLookup = [] { return std::string("127.0.0.1"); };
     S.ChooseFile = [this](QWidget*) { return Chosen; };
     S.FtpPort = Simulator->FtpPort();
+    S.VersionPort = Simulator->UdpPort();
     S.FtpReadTimeout = 20s;
     Form = std::make_unique<TFormMain>(S);
-    TFormMainProbe::VersionButton(*Form)->SetPort(Simulator->UdpPort());
     TypeDeviceAddress(*Form, "127", "0", "0", LastOctet);
   }
 
   QStringList Versions() const
   {
-    TFormMainProbe::VersionButton(*Form)->click();
+    Form->findChild<QPushButton*>(QStringLiteral("VersionButton"))->click();
     return {Form->EditMainVersion->text(), Form->EditCopVersion->text(), Form->LabelStatus->text()};
   }
 

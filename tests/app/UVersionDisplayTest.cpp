@@ -1,14 +1,13 @@
-// "Check FW Versions" in the window, against the fake device on loopback.
+// "Check FW Versions" in the window, against the simulated device on loopback.
 #include "app/UMain.h"
-#include "tests/app/UErrorBoxRecorder.h"
-#include "tests/app/UFormMainProbe.h"
-#include "tests/app/UTypeAddress.h"
 #include "device/UVersionResponder.h"
+#include "tests/app/UErrorBoxRecorder.h"
+#include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"
-#include "version/UVersionCheck.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -20,22 +19,19 @@ using Bytes = std::vector<std::uint8_t>;
 
 class VersionDisplay : public ::testing::Test {
 protected:
-  VersionDisplay() : Form(Seams())
-  {
-    Button = TFormMainProbe::VersionButton(Form);
-    Button->SetPort(Device.Port());
-    // The protocol's waits pass on a fake tick that each pump call moves on.
-    Button->SetTickSource([this] { return Tick; });
-    Button->SetMessagePump([this](std::chrono::microseconds) {
-      Device.Settle();
-      Tick += 5;
-    });
-  }
+  VersionDisplay() : Form(Seams()), Button(Form.findChild<QPushButton*>(QStringLiteral("VersionButton"))) {}
 
-  static TFormMainSeams Seams()
+  TFormMainSeams Seams()
   {
     TFormMainSeams S;
     S.LocalAddressLookup = [] { return std::string("127.0.0.1"); };
+    S.VersionPort = Device.Port();
+    // The protocol's waits pass on a fake tick that each pump call moves on.
+    S.VersionTick = [this] { return Tick; };
+    S.VersionPump = [this](std::chrono::microseconds) {
+      Device.Settle();
+      Tick += 5;
+    };
     return S;
   }
 
@@ -51,9 +47,9 @@ protected:
   }
 
   TVersionResponder Device;
-  TFormMain Form;
-  TVersionButton* Button = nullptr;
   std::uint32_t Tick = 1000;
+  TFormMain Form;
+  QPushButton* Button = nullptr;
 };
 
 struct TDisplayCase {
