@@ -163,6 +163,11 @@ void TDeviceFtpServer::Serve()
     for (;;) {
       if (Wait([&](auto Handler) { FAcceptor.async_accept(FControl, Handler); }))
         continue;
+      // Replies go out at once: held back until the client acknowledged the
+      // one before (which it delays), the final reply of every upload would
+      // come some 40 ms late.
+      asio::error_code NoDelayError;  // without it the replies only come later
+      FControl.set_option(tcp::no_delay(true), NoDelayError);
       {
         std::lock_guard Lock(FMutex);
         ++FConnections;
