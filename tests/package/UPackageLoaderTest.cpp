@@ -2,7 +2,7 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "tests/package/UAesPathsForTest.h"
-#include "tests/package/UOpenSslOracle.h"
+#include "tests/package/UCipherOracle.h"
 #include "tools/UPackageMaker.h"
 
 #include <gmock/gmock.h>
@@ -78,7 +78,7 @@ TBytes FlipFirstByte(TBytes Plain)
   return Plain;
 }
 
-enum class TEncipher { Maker, OpenSsl, OtherKey, None };
+enum class TEncipher { Maker, Oracle, OtherKey, None };
 
 struct TLoadCase {
   const char* Name;
@@ -112,7 +112,7 @@ const TLoadCase LoadCases[] = {
     Loads("ZarnoCop", [] { return Package(1, 0); }, "Zarno Cop", "V2.00.017"),
     Loads("KRZCop", [] { return Package(1, 1); }, "KRZ Cop", "V2.00.017"),
     Loads("LengthNotMultipleOf16", [] { return Package(0, 0, "x", "", 1001); }, "Zarno Main", "x"),
-    Loads("MadeWithOpenSsl", [] { return Package(1, 1, "ossl", "", 777); }, "KRZ Cop", "ossl", TEncipher::OpenSsl),
+    Loads("MadeByTheOracle", [] { return Package(1, 1, "ossl", "", 777); }, "KRZ Cop", "ossl", TEncipher::Oracle),
 
     // Refusals, in order of precedence: checksum, footer tag by kind, type range.
     Refused("ChecksumMismatch", [] { return FlipFirstByte(Package(0, 0)); }, CRC),
@@ -163,8 +163,8 @@ TEST_P(PackageLoadTest, GivesTheExpectedOutcome)
     TBytes File = Plain;
     if (Case.By == TEncipher::Maker)
       EncryptPackage(File.data(), File.size(), Key, IV);
-    else if (Case.By == TEncipher::OpenSsl)
-      File = OpenSslEncryptPackage(Plain, Key, IV);
+    else if (Case.By == TEncipher::Oracle)
+      File = OracleEncryptPackage(Plain, Key, IV);
     else if (Case.By == TEncipher::OtherKey)
       EncryptPackage(File.data(), File.size(), OtherKey, IV);
     Folder.Write("package.fwu", File);

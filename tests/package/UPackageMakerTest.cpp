@@ -1,6 +1,6 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
-#include "tests/package/UOpenSslOracle.h"
+#include "tests/package/UCipherOracle.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
@@ -25,16 +25,16 @@ const std::uint8_t Key[32] = {0xc4, 0x7b, 0x02, 0x94, 0xdb, 0xbb, 0xee, 0x0f, 0x
 const std::uint8_t IV[16] = {0x46, 0x4b, 0xdc, 0x1b, 0x6f, 0x1b, 0x34, 0x57,
                              0x4c, 0x2f, 0xab, 0x1f, 0xe8, 0x9c, 0x5b, 0x3e};
 
-// The maker's encipherment against OpenSSL's, so that maker and loader,
+// The maker's encipherment against the oracle's, so that maker and loader,
 // which share our AES code, cannot share a mistake unnoticed.
-TEST(PackageMaker, EncipherMatchesOpenSsl)
+TEST(PackageMaker, EncipherMatchesTheOracle)
 {
   for (std::size_t Length : {0, 5, 15, 16, 21, 243, 8217}) {
     SCOPED_TRACE(Length);
     const TBytes Plain = PseudoRandomBytes(Length, static_cast<std::uint32_t>(Length) + 7);
     TBytes Ours = Plain;
     EncryptPackage(Ours.data(), Ours.size(), Key, IV);
-    EXPECT_EQ(Ours, OpenSslEncryptPackage(Plain, Key, IV));
+    EXPECT_EQ(Ours, OracleEncryptPackage(Plain, Key, IV));
   }
 }
 
