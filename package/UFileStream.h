@@ -1,5 +1,7 @@
 // A file opened for reading, as a stream. Errors carry the file's full path
-// and the operating system's description of the failure.
+// and the operating system's description of the failure. File names are
+// UTF-8 on every system. The system calls are in UFileStreamPosix.cpp and
+// UFileStreamWin32.cpp.
 #pragma once
 
 #include "UStream.h"
@@ -9,10 +11,11 @@
 
 class TFileStream final : public TStream {
 public:
-  // Opens an existing regular file for reading, without waiting for anything.
-  // Raises std::runtime_error "Cannot open file "<full path>". <description>"
-  // when it cannot, and "... It is a folder, not a package file." (a named
-  // pipe, a socket, a device) for what is not a regular file.
+  // Opens an existing regular file for reading, without waiting for anything
+  // and, where the system can, without sharing it with other processes while
+  // it is open. Raises std::runtime_error "Cannot open file "<full path>".
+  // <description>" when it cannot, and "... It is a folder, not a package
+  // file." (a named pipe, a socket, a device) for what is not a regular file.
   explicit TFileStream(const std::string& FileName);
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -31,9 +34,11 @@ public:
   const std::string& FullName() const { return FFullName; }
 
 private:
-  [[noreturn]] void RaiseReadError(int ErrorCode) const;
-
   std::string FFullName;
+#ifdef _WIN32
+  void* FHandle = nullptr;  // HANDLE
+#else
   int FHandle = -1;
+#endif
   std::int64_t FPosition = 0;
 };

@@ -1,5 +1,5 @@
-// POSIX implementation. Other processes cannot be kept from opening the file
-// meanwhile: POSIX has no mandatory share modes, so the file is opened
+// The file stream on POSIX. Other processes cannot be kept from opening the
+// file meanwhile: POSIX has no mandatory share modes, so the file is opened
 // normally and its size is taken once by the reader.
 #include "UFileStream.h"
 
@@ -25,6 +25,11 @@ std::string FullPath(const std::string& FileName)
 std::string Quoted(const char* Action, const std::string& FullName, int ErrorCode)
 {
   return std::string(Action) + " file \"" + FullName + "\". " + std::strerror(ErrorCode);
+}
+
+[[noreturn]] void RaiseReadError(const std::string& FullName, int ErrorCode)
+{
+  throw std::runtime_error(Quoted("Cannot read", FullName, ErrorCode));
 }
 
 // Largest single read asked of the system; fits every platform's ssize_t.
@@ -78,7 +83,7 @@ std::int64_t TFileStream::Size() const
 {
   struct stat Info {};
   if (::fstat(FHandle, &Info) != 0)
-    RaiseReadError(errno);
+    RaiseReadError(FFullName, errno);
   return static_cast<std::int64_t>(Info.st_size);
 }
 
@@ -94,7 +99,7 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count)
     if (N < 0) {
       if (errno == EINTR)
         continue;
-      RaiseReadError(errno);
+      RaiseReadError(FFullName, errno);
     }
     if (N == 0)
       break;  // end of file
@@ -107,9 +112,4 @@ std::int64_t TFileStream::Read(void* Buffer, std::int64_t Count)
 void TFileStream::Write(const void*, std::int64_t)
 {
   throw std::runtime_error("Cannot write file \"" + FFullName + "\". It is open for reading only.");
-}
-
-void TFileStream::RaiseReadError(int ErrorCode) const
-{
-  throw std::runtime_error(Quoted("Cannot read", FFullName, ErrorCode));
 }
