@@ -3,14 +3,13 @@
 // cannot have.
 #include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
+#include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
 
 #include "ZarnoBuildSettings.h"
-
-#include <QFile>
-#include <QProcess>
 
 #include <asio.hpp>
 #include <gtest/gtest.h>
@@ -110,15 +109,6 @@ void Upload(std::uint16_t Port, const Bytes& Image, const std::string& Name)
   Client.Disconnect();
 }
 
-Bytes Stored(const TSimulatorProcess& Simulator, const char* Name)
-{
-  QFile File(Simulator.StoreFolder() + "/" + Name);
-  if (!File.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray Content = File.readAll();
-  return Bytes(Content.begin(), Content.end());
-}
-
 TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
 {
   TSimulatorProcess Simulator;
@@ -183,9 +173,9 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
   EXPECT_EQ(Lines[4], "image.cop: 100008 bytes, bad: footer tag \"AAPP\", image.cop wants \"CCOP\"");
-  EXPECT_EQ(Stored(Simulator, "zarno.bin"), Main);
-  EXPECT_EQ(Stored(Simulator, "imageBlack.cop"), Cop);
-  EXPECT_EQ(Stored(Simulator, "image.cop"), Main);  // a bad image is kept too, for a look at it
+  EXPECT_EQ(Simulator.Stored("zarno.bin"), Main);
+  EXPECT_EQ(Simulator.Stored("imageBlack.cop"), Cop);
+  EXPECT_EQ(Simulator.Stored("image.cop"), Main);  // a bad image is kept too, for a look at it
 
   ASSERT_TRUE(Simulator.Running());
   EXPECT_EQ(Simulator.Stop(), 0);
@@ -200,27 +190,27 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
   const std::string UdpPort = std::to_string(Udp.local_endpoint().port());
   const std::string TcpPort = std::to_string(Tcp.local_endpoint().port());
   struct TCase {
-    QStringList Ports;
+    std::vector<std::string> Ports;
     std::string Line;
   };
   const TCase Cases[] = {
-      {{"--udp-port", QString::fromStdString(UdpPort), "--ftp-port", "0"},
+      {{"--udp-port", UdpPort, "--ftp-port", "0"},
        "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: Address already in use. "
        "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
        "--udp-port or --ftp-port.\n"},
-      {{"--udp-port", "0", "--ftp-port", QString::fromStdString(TcpPort)},
+      {{"--udp-port", "0", "--ftp-port", TcpPort},
        "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: Address already in use. "
        "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
        "--udp-port or --ftp-port.\n"},
   };
-  QTemporaryDir Folder;
+  TTempFolder Folder;
   for (const TCase& Case : Cases) {
-    QProcess Process;
-    Process.start(TSimulatorProcess::Program(), Case.Ports + QStringList{"--store", Folder.path()});
-    ASSERT_TRUE(Process.waitForFinished(60000));
-    EXPECT_EQ(Process.exitCode(), 1);
-    EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Line);
-    EXPECT_EQ(Process.readAllStandardOutput().toStdString(), "");
+    std::vector<std::string> Arguments = Case.Ports;
+    Arguments.insert(Arguments.end(), {"--store", Utf8Path(Folder.Path())});
+    TChildProcess Process(TSimulatorProcess::Program(), Arguments);
+    EXPECT_EQ(Process.Wait(60s), 1);
+    EXPECT_EQ(Process.ErrorOutput(), Case.Line);
+    EXPECT_EQ(Process.Output(), "");
   }
 }
 

@@ -1,6 +1,8 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "tests/package/UCipherOracle.h"
+#include "tests/support/UChildProcess.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
@@ -8,14 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -55,34 +51,25 @@ TEST(PackageMaker, RefusesWhatNoPackageCanHold)
   EXPECT_THROW(MakePlainPackage({{}, 0, 0, "v", "APP"}), std::invalid_argument);
 }
 
-// Runs a command line and returns its exit status and standard output.
-std::pair<int, std::string> RunCommand(const std::string& Command)
+// Runs a program and returns its exit status (-1: it did not end within a
+// minute) and standard output.
+std::pair<int, std::string> RunProgram(const std::string& Program, const std::vector<std::string>& Arguments)
 {
-  std::string Output;
-  FILE* Pipe = ::popen(Command.c_str(), "r");
-  if (Pipe == nullptr)
-    throw std::runtime_error("popen failed");
-  char Buffer[512];
-  while (std::fgets(Buffer, sizeof Buffer, Pipe))
-    Output += Buffer;
-  const int Status = ::pclose(Pipe);
-  return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Output};
+  TChildProcess Process(Program, Arguments);
+  const int Status = Process.Wait(std::chrono::minutes(1)).value_or(-1);
+  return {Status, Process.Output()};
 }
 
 TEST(PackageTools, MakeThenInspectAndLoad)
 {
-  namespace fs = std::filesystem;
-  const fs::path Folder = fs::path(testing::TempDir()) / ("zarno-tools-" + std::to_string(::getpid()));
-  fs::create_directories(Folder);
-  const std::string PayloadFile = (Folder / "image.bin").string();
-  const std::string PackageFile = (Folder / "image.fwu").string();
+  TTempFolder Folder;
   const TBytes Payload = PseudoRandomBytes(5000, 3);
-  std::ofstream(PayloadFile, std::ios::binary).write(reinterpret_cast<const char*>(Payload.data()), 5000);
+  const std::string PayloadFile = Folder.Write("image.bin", Payload);
+  const std::string PackageFile = Folder.File("image.fwu");
 
-  const auto [MakeStatus, MakeOutput] =
-      RunCommand(std::string(ZARNO_FWU_MAKE) + " '" + PayloadFile + "' 1 1 'KRZ-C 7' '" + PackageFile + "'");
+  const auto [MakeStatus, MakeOutput] = RunProgram(ZARNO_FWU_MAKE, {PayloadFile, "1", "1", "KRZ-C 7", PackageFile});
   EXPECT_EQ(MakeStatus, 0) << MakeOutput;
-  EXPECT_EQ(fs::file_size(PackageFile), 5040u);
+  EXPECT_EQ(std::filesystem::file_size(PathFromUtf8(PackageFile)), 5040u);
 
   TMemoryStream BinFile;
   const TPackageInfo Info =
@@ -91,7 +78,7 @@ TEST(PackageTools, MakeThenInspectAndLoad)
   EXPECT_EQ(Info.VersionText, "KRZ-C 7");
   EXPECT_TRUE(std::equal(Payload.begin(), Payload.end(), BinFile.Data()));
 
-  const auto [InspectStatus, Report] = RunCommand(std::string(ZARNO_FWU_INSPECT) + " '" + PackageFile + "'");
+  const auto [InspectStatus, Report] = RunProgram(ZARNO_FWU_INSPECT, {PackageFile});
   EXPECT_EQ(InspectStatus, 0);
   EXPECT_THAT(Report, testing::HasSubstr("Body size:     5008 bytes\n"));
   EXPECT_THAT(Report, testing::HasSubstr("Kind, variant: 1, 1 (KRZ Cop)\n"));
@@ -99,11 +86,10 @@ TEST(PackageTools, MakeThenInspectAndLoad)
   EXPECT_THAT(Report, testing::HasSubstr("Checksum:      ok\n"));
   EXPECT_THAT(Report, testing::HasSubstr("Verdict:       loads as KRZ Cop\n"));
 
-  const auto [BadStatus, BadReport] = RunCommand(std::string(ZARNO_FWU_INSPECT) + " '" + PayloadFile + "'");
+  const auto [BadStatus, BadReport] = RunProgram(ZARNO_FWU_INSPECT, {PayloadFile});
   EXPECT_EQ(BadStatus, 1);
   EXPECT_THAT(BadReport, testing::HasSubstr("Checksum:      mismatch\n"));
   EXPECT_THAT(BadReport, testing::HasSubstr("Verdict:       refused: Corrupted binfile: CRC mismatch.\n"));
-  fs::remove_all(Folder);
 }
 
 }  // namespace
