@@ -107,7 +107,7 @@ void TDeviceSimulator::Received(const TFtpServerUpload& Upload)
   }
   Line += UploadVerdict(Upload.Name, Upload.Data);
   const std::string_view Image(reinterpret_cast<const char*>(Upload.Data.data()), Upload.Data.size());
-  if (const std::string Failure = ReplaceFile(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
+  if (const std::string Failure = ReplaceFileContent(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
       !Failure.empty())
     Line += "; not stored: " + Failure;
   FPrint(Line);

@@ -36,7 +36,7 @@ public:
     asio::error_code Error;
     const std::size_t Length = asio::read_until(Socket, Input, "\r\n", Error);
     if (Error)
-      return "<" + Error.message() + ">";
+      return '<' + Error.message() + '>';
     std::string Line(asio::buffers_begin(Input.data()), asio::buffers_begin(Input.data()) + Length - 2);
     Input.consume(Length);
     return Line;
