@@ -12,6 +12,7 @@
 #include "ZarnoBuildSettings.h"
 
 #include <asio.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -191,25 +192,24 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
   const std::string TcpPort = std::to_string(Tcp.local_endpoint().port());
   struct TCase {
     std::vector<std::string> Ports;
-    std::string Line;
+    std::string Start;  // then the system's words, which differ between systems
   };
   const TCase Cases[] = {
       {{"--udp-port", UdpPort, "--ftp-port", "0"},
-       "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: Address already in use. "
-       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
-       "--udp-port or --ftp-port.\n"},
+       "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: "},
       {{"--udp-port", "0", "--ftp-port", TcpPort},
-       "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: Address already in use. "
-       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
-       "--udp-port or --ftp-port.\n"},
+       "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: "},
   };
+  const std::string End =
+      ". Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
+      "--udp-port or --ftp-port.\n";
   TTempFolder Folder;
   for (const TCase& Case : Cases) {
     std::vector<std::string> Arguments = Case.Ports;
     Arguments.insert(Arguments.end(), {"--store", Utf8Path(Folder.Path())});
     TChildProcess Process(TSimulatorProcess::Program(), Arguments);
     EXPECT_EQ(Process.Wait(60s), 1);
-    EXPECT_EQ(Process.ErrorOutput(), Case.Line);
+    EXPECT_THAT(Process.ErrorOutput(), testing::AllOf(testing::StartsWith(Case.Start), testing::EndsWith(End)));
     EXPECT_EQ(Process.Output(), "");
   }
 }
