@@ -6,6 +6,7 @@
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tests/support/UTempFolder.h"
+#include "tests/support/UUnderWine.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
 
@@ -169,7 +170,11 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   const std::vector<std::string> Lines = Simulator.WaitForLines(5);
   ASSERT_EQ(Lines.size(), 5u) << ::testing::PrintToString(Lines);
   EXPECT_EQ(Lines[0].substr(0, 11), "zarno.bin: ");
-  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection failed; not stored")) << Lines[0];
+  // Wine ends a reset data connection as if it had been closed in order;
+  // the checksum tells then.
+  EXPECT_TRUE(Lines[0].ends_with(UnderWine() ? " bytes, bad: checksum mismatch"
+                                             : " bytes, incomplete: the data connection failed; not stored"))
+      << Lines[0];
   EXPECT_EQ(Lines[1], "image.cop: 1000 bytes, bad: checksum mismatch");
   EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
