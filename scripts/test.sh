@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (clang, so that the fuzzer builds too), runs the
-# upload tests once more under ThreadSanitizer, then runs every test. The
-# last line printed is CTest's summary of the full run.
+# upload tests once more under ThreadSanitizer, then runs every test; then
+# builds for Windows and runs those tests under Wine (scripts/test-windows.sh).
+# The last line printed is CTest's summary of the Windows run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,5 +20,6 @@ cmake --build build-test -j "$jobs"
 
 bash scripts/test-tsan.sh "$PWD"
 
-cd build-test
-ctest --output-on-failure --no-label-summary -j "$jobs"
+(cd build-test && ctest --output-on-failure --no-label-summary -j "$jobs")
+
+bash scripts/test-windows.sh
