@@ -1,5 +1,7 @@
 #include "device/UDeviceFtpServer.h"
 
+#include "device/UServerPort.h"
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -49,7 +51,7 @@ TDeviceFtpServer::TDeviceFtpServer(TFtpServerScript Script, std::uint16_t Port, 
 {
   const tcp::endpoint Local(Address, Port);
   FAcceptor.open(Local.protocol());
-  FAcceptor.set_option(tcp::acceptor::reuse_address(true));
+  PrepareToListen(FAcceptor);
   FAcceptor.bind(Local);
   FAcceptor.listen();
   FPort = FAcceptor.local_endpoint().port();

@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     if (!Options.ReadyFile.empty()) {
       const std::string Ports = "udp " + std::to_string(Simulator.UdpPort()) + "\nftp " +
                                 std::to_string(Simulator.FtpPort()) + "\n";
-      if (const std::string Failure = ReplaceFile(Options.ReadyFile, Ports); !Failure.empty())
+      if (const std::string Failure = ReplaceFileContent(Options.ReadyFile, Ports); !Failure.empty())
         throw std::runtime_error("the ready file: " + Failure + ".");
     }
     Stop.async_wait([](const asio::error_code&, int) {});

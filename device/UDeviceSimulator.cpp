@@ -1,9 +1,9 @@
 #include "device/UDeviceSimulator.h"
 
 #include "device/UReplaceFile.h"
+#include "device/UServerPort.h"
 #include "device/UUploadVerdict.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -52,16 +52,11 @@ std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std:
                             const std::error_code& Error)
 {
   std::string Text = std::string("cannot listen on ") + Protocol + " port " + std::to_string(Port) + " of " +
-                     Address + ": " + Error.message() + ".";
-  // Asio reports socket errors in a category of its own.
-  if (Error == asio::error::access_denied || Error == asio::error::no_permission)
-    Text += " Ports below 1024 need privileges: run it as root, or grant it the bind capability once with"
-            " setcap cap_net_bind_service=+ep on the program file.";
-  else if (Error == asio::error::address_in_use)
-    Text += " Another program uses that port (an FTP server on port 21, say): stop it, or choose another"
-            " port with --udp-port or --ftp-port.";
-  else if (Error == std::error_code(EADDRNOTAVAIL, asio::error::get_system_category()))
-    Text += " Give an address of this PC with --address.";
+                     Address + ": " + Error.message();
+  if (!Text.ends_with('.'))
+    Text += '.';  // Windows' descriptions are sentences already
+  if (const std::string Advice = BindAdvice(Error); !Advice.empty())
+    Text += " " + Advice;
   return Text;
 }
 
@@ -107,7 +102,7 @@ void TDeviceSimulator::Received(const TFtpServerUpload& Upload)
   }
   Line += UploadVerdict(Upload.Name, Upload.Data);
   const std::string_view Image(reinterpret_cast<const char*>(Upload.Data.data()), Upload.Data.size());
-  if (const std::string Failure = ReplaceFile(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
+  if (const std::string Failure = ReplaceFileContent(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
       !Failure.empty())
     Line += "; not stored: " + Failure;
   FPrint(Line);

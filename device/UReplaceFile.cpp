@@ -3,7 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-std::string ReplaceFile(const std::filesystem::path& Name, std::string_view Data)
+std::string ReplaceFileContent(const std::filesystem::path& Name, std::string_view Data)
 {
   std::filesystem::path Part = Name;
   Part += ".part";

@@ -6,5 +6,6 @@
 #include <string>
 #include <string_view>
 
-// What went wrong, in one line; empty when the file is in place.
-std::string ReplaceFile(const std::filesystem::path& Name, std::string_view Data);
+// What went wrong, in one line; empty when the file is in place. (Not
+// "ReplaceFile": Windows headers make that name a macro.)
+std::string ReplaceFileContent(const std::filesystem::path& Name, std::string_view Data);

@@ -1,24 +1,29 @@
 // A file opened for reading, as a stream. Errors carry the file's full path
-// and the operating system's description of the failure. Reads smaller than
-// ReadAheadSize are served from a read-ahead window of that size, so that
-// reading a file in small pieces does not cost one system call per piece;
-// ReadInPlace hands them out where they lie in the window.
+// and the operating system's description of the failure. File names are
+// UTF-8 on every system. Reads smaller than ReadAheadSize are served from a
+// read-ahead window of that size, so that reading a file in small pieces does
+// not cost one system call per piece; ReadInPlace hands them out where they
+// lie in the window. The system calls are in UFileStreamPosix.cpp and
+// UFileStreamWin32.cpp.
 #pragma once
 
 #include "UStream.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 class TFileStream final : public TStream {
 public:
   static constexpr std::int64_t ReadAheadSize = 256 * 1024;
 
-  // Opens an existing regular file for reading, without waiting for anything.
-  // Raises std::runtime_error "Cannot open file "<full path>". <description>"
-  // when it cannot, and "... It is a folder, not a package file." (a named
-  // pipe, a socket, a device) for what is not a regular file.
+  // Opens an existing regular file for reading, without waiting for anything
+  // and, where the system can, without sharing it with other processes while
+  // it is open. Raises std::runtime_error "Cannot open file "<full path>".
+  // <description>" when it cannot, and "... It is a folder, not a package
+  // file." (a named pipe, a socket, a device) for what is not a regular file.
   explicit TFileStream(const std::string& FileName);
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -39,12 +44,16 @@ public:
   const std::string& FullName() const { return FFullName; }
 
 private:
-  // Up to Count bytes at Offset straight from the file; fewer only at its end.
+  // Up to Count bytes at Offset straight from the file; fewer only at its
+  // end. Raises like Read.
   std::int64_t ReadAt(std::int64_t Offset, void* Buffer, std::int64_t Count);
-  [[noreturn]] void RaiseReadError(int ErrorCode) const;
 
   std::string FFullName;
+#ifdef _WIN32
+  void* FHandle = nullptr;  // HANDLE
+#else
   int FHandle = -1;
+#endif
   std::int64_t FPosition = 0;
   // The window: FWindowLength bytes of the file from FWindowStart, as they
   // were when it was read.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this
-# Debian 12 machine does not have yet. Run as root.
+# Debian 12 machine does not have yet, and the packages named on the command
+# line besides. Run as root.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   python3 python3-pyftpdlib curl
   fonts-wine
   help2man desktop-file-utils appstream dpkg-dev
+  "$@"
 )
 
 missing=()

@@ -3,8 +3,9 @@
 # UndefinedBehaviorSanitizer (clang, so that the fuzzer builds too), makes the
 # Debian package in the Release build (build-release), runs the upload tests
 # once more under ThreadSanitizer, then runs every test, the package's
-# installation among them. The last line printed is CTest's summary of the
-# full run.
+# installation among them; then builds for Windows and runs those tests under
+# Wine (scripts/test-windows.sh). The last line printed is CTest's summary of
+# the Windows run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
@@ -23,5 +24,6 @@ cmake --build build-test -j "$jobs"
 
 bash scripts/test-tsan.sh "$PWD"
 
-cd build-test
-ctest --output-on-failure --no-label-summary -j "$jobs"
+(cd build-test && ctest --output-on-failure --no-label-summary -j "$jobs")
+
+bash scripts/test-windows.sh

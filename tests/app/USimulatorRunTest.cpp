@@ -8,7 +8,6 @@
 #include "tests/support/UQtPrinters.h"
 #include "tests/support/USimulatorProcess.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +21,7 @@ using namespace std::chrono_literals;
 
 class SimulatorRun : public ::testing::Test {
 protected:
-  void Start(const QStringList& Options = {}, const char* LastOctet = "1")
+  void Start(const std::vector<std::string>& Options = {}, const char* LastOctet = "1")
   {
     Simulator = std::make_unique<TSimulatorProcess>(Options);
     TFormMainSeams S;
@@ -84,10 +83,7 @@ TEST_F(SimulatorRun, VersionsThenEachSamplePackageSentAndFoundGood)
     const std::vector<std::string> Lines = Simulator->WaitForLines(++Uploads);
     ASSERT_EQ(Lines.size(), Uploads);
     EXPECT_EQ(Lines.back(), std::string(Sample.RemoteName) + ": " + std::to_string(Image().size()) + " bytes, good");
-    QFile Stored(Simulator->StoreFolder() + "/" + Sample.RemoteName);
-    ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
-    const QByteArray Content = Stored.readAll();
-    EXPECT_EQ(std::vector<std::uint8_t>(Content.begin(), Content.end()), Image());
+    EXPECT_EQ(Simulator->Stored(Sample.RemoteName), Image());
   }
   EXPECT_EQ(Simulator->Stop(), 0);
 }
@@ -112,7 +108,7 @@ TEST_F(SimulatorRun, EachMisbehaviourOfTheVersionResponderShowsWhatTheProtocolMa
 {
   const QStringList Failed{"Not Specified", "Not Specified", "Connection failed."};
   struct TCase {
-    QStringList Options;
+    std::vector<std::string> Options;
     QStringList Shown;
   };
   const TCase Cases[] = {
@@ -128,7 +124,7 @@ TEST_F(SimulatorRun, EachMisbehaviourOfTheVersionResponderShowsWhatTheProtocolMa
       {{"--old-reply", "--cop", "7"}, {"Old version", "7", "Successfully got the Zarno versions."}},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Options.join(' ').toStdString());
+    SCOPED_TRACE(testing::PrintToString(Case.Options));
     Start(Case.Options);
     EXPECT_EQ(Versions(), Case.Shown);
     EXPECT_EQ(Simulator->Stop(), 0);

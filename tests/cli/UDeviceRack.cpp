@@ -57,15 +57,3 @@ std::vector<std::string> TDeviceRack::WaitForLines(std::size_t Count, std::chron
   return FLines;
 }
 
-TTestFolder::TTestFolder(const std::string& Name)
-    : FPath(std::filesystem::path(testing::TempDir()) / (Name + "-" + std::to_string(::getpid())))
-{
-  std::filesystem::remove_all(FPath);
-  std::filesystem::create_directories(FPath);
-}
-
-TTestFolder::~TTestFolder()
-{
-  std::error_code Ignored;
-  std::filesystem::remove_all(FPath, Ignored);
-}

@@ -46,16 +46,3 @@ private:
   std::vector<std::unique_ptr<TDeviceSimulator>> FDevices;
 };
 
-// A folder of its own under the test's temporary folder, removed with it.
-class TTestFolder {
-public:
-  explicit TTestFolder(const std::string& Name);
-  ~TTestFolder();
-  TTestFolder(const TTestFolder&) = delete;
-  TTestFolder& operator=(const TTestFolder&) = delete;
-  const std::filesystem::path& Path() const { return FPath; }
-  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
-
-private:
-  std::filesystem::path FPath;
-};

@@ -6,6 +6,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
@@ -75,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FwuHostsFile, OneHostALineWithoutBlanksAndComments)
 {
-  TTestFolder Folder("fwu-hosts");
+  TTempFolder Folder;
   const std::string Path = (Folder / "rack.txt").string();
   std::ofstream(Path) << "# rack A, top to bottom\r\n10.0.0.1\r\n\n\t10.0.0.2   # the one with the label\n"
                          "   \n#10.0.0.3\nzarno-17.site\n10.0.0.4";
@@ -90,7 +91,7 @@ TEST(FwuHostsFile, OneHostALineWithoutBlanksAndComments)
 
 TEST(FwuHostsFile, ALineItCannotTakeIsNamed)
 {
-  TTestFolder Folder("fwu-hosts");
+  TTempFolder Folder;
   const std::string Path = (Folder / "rack.txt").string();
   std::ofstream(Path) << "10.0.0.1 10.0.0.2\n";
   EXPECT_THAT([&] { ReadHostsFile(Path); },
@@ -121,7 +122,7 @@ class FwuInspect : public testing::TestWithParam<TInspectCase> {};
 
 TEST_P(FwuInspect, ShowsWhatThePackageHoldsAndNothingItDoesNot)
 {
-  TTestFolder Folder("fwu-inspect");
+  TTempFolder Folder;
   WriteBytes(Folder / "p.fwu", GetParam().Package());
   const TFwuRun Run = RunFwuForTest({"inspect", (Folder / "p.fwu").string()});
   EXPECT_EQ(Run.Status, GetParam().Status);

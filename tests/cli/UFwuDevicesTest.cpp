@@ -5,6 +5,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UTempFolder.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -35,7 +36,7 @@ std::map<std::string, nlohmann::json> ByHost(const std::string& Out)
 
 TEST(FwuDevices, VersionsAndSendToOneDevice)
 {
-  TTestFolder Folder("fwu-one");
+  TTempFolder Folder;
   TDeviceRack Rack(1, 101, Folder.Path());
   const TTestPackage Package = WriteTestPackage(Folder / "one.fwu", 5000);
 
@@ -55,7 +56,7 @@ TEST(FwuDevices, VersionsAndSendToOneDevice)
 
 TEST(FwuDevices, VersionsOfEveryKindOfAnswer)
 {
-  TTestFolder Folder("fwu-versions");
+  TTempFolder Folder;
   TDeviceRack Rack(4, 101, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
     if (Device == 1)
       Options.OldReply = true;
@@ -83,7 +84,7 @@ TEST(FwuDevices, VersionsOfEveryKindOfAnswer)
 TEST(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
 {
   constexpr int Count = 20;
-  TTestFolder Folder("fwu-rack");
+  TTempFolder Folder;
   TDeviceRack Rack(Count, 101, Folder.Path());
   const TTestPackage Package = WriteTestPackage(Folder / "rack.fwu", 300000, 1, 1, "KRZ-C 7");
   std::vector<std::string> Arguments{"send", Package.Path.string(), "--json", "--jobs", "20", "--ftp-port",
@@ -110,7 +111,7 @@ TEST(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
 // device runs to its end, each says what went wrong and what to do.
 TEST(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
 {
-  TTestFolder Folder("fwu-mix");
+  TTempFolder Folder;
   TDeviceRack Rack(2, 121, Folder.Path());
   const auto Device = [&](const char* Address, std::function<void(TFtpServerScript&)> Change) {
     TFtpServerScript Script;
@@ -170,7 +171,7 @@ TEST(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
 
 struct TRefusal {
   const char* Name;
-  std::function<std::filesystem::path(const TTestFolder&)> Make;
+  std::function<std::filesystem::path(const TTempFolder&)> Make;
   std::function<std::string(const std::filesystem::path&)> Error;
 };
 
@@ -179,7 +180,7 @@ class FwuRefusedPackage : public testing::TestWithParam<TRefusal> {};
 // The window's own texts; no device hears anything.
 TEST_P(FwuRefusedPackage, SendsNothingAndEndsWithTwo)
 {
-  TTestFolder Folder("fwu-refused");
+  TTempFolder Folder;
   const std::filesystem::path Package = GetParam().Make(Folder);
   TDeviceFtpServer Device({}, 0, asio::ip::make_address_v4("127.0.0.141"));
   const TFwuRun Run =
@@ -194,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
     Packages, FwuRefusedPackage,
     testing::Values(
         TRefusal{"OtherKey",
-                 [](const TTestFolder& F) {
+                 [](const TTempFolder& F) {
                    std::vector<std::uint8_t> Bytes = ReadBytes(WriteTestPackage(F / "p.fwu", 1000).Path);
                    Bytes[0] ^= 1;  // as if enciphered with another key: the checksum fails
                    WriteBytes(F / "p.fwu", Bytes);
@@ -202,12 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](const auto&) { return std::string("Corrupted binfile: CRC mismatch."); }},
         TRefusal{"TooShort",
-                 [](const TTestFolder& F) {
+                 [](const TTempFolder& F) {
                    WriteBytes(F / "p.fwu", std::vector<std::uint8_t>(20, 0));
                    return F / "p.fwu";
                  },
                  [](const auto&) { return std::string("Corrupted binfile: file too short."); }},
-        TRefusal{"Missing", [](const TTestFolder& F) { return F / "none.fwu"; },
+        TRefusal{"Missing", [](const TTempFolder& F) { return F / "none.fwu"; },
                  [](const std::filesystem::path& P) {
                    return "Cannot open file \"" + P.string() + "\". No such file or directory";
                  }}),
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 // their turn: each device is reported cancelled at once.
 TEST(FwuDevices, TheStopCutsEveryDeviceAndReportsEachCancelled)
 {
-  TTestFolder Folder("fwu-stop");
+  TTempFolder Folder;
   const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);
   std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
   std::vector<std::string> Hosts;

@@ -2,101 +2,59 @@
 // hosts file against the simulator program, and Ctrl+C in the middle of a
 // send to many devices.
 #include "device/UDeviceFtpServer.h"
-#include "tests/cli/UChildProcess.h"
-#include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UChildProcess.h"
+#include "tests/support/USimulatorProcess.h"
+#include "tests/support/UTempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
-
-#include <sys/wait.h>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
 
-// The simulator program on one loopback address, on the ports given (0: the
-// system chooses, for the first device of a rack), until the test ends.
-class TSimulatorProgram {
-public:
-  TSimulatorProgram(const TTestFolder& Folder, const std::string& Address, std::uint16_t UdpPort,
-                    std::uint16_t FtpPort)
-      : FReady(Folder / ("ready-" + Address)), FStore(Folder / ("store-" + Address)),
-        FProcess(ZARNO_DEVICE_SIM,
-                 {"--address", Address, "--udp-port", std::to_string(UdpPort), "--ftp-port", std::to_string(FtpPort),
-                  "--store", FStore.string(), "--ready-file", FReady.string()},
-                 Folder.Path())
-  {
-    // The ready file is written once both ports listen.
-    const auto Deadline = std::chrono::steady_clock::now() + 60s;
-    while (!std::filesystem::exists(FReady)) {
-      if (FProcess.Wait(0ms) || std::chrono::steady_clock::now() > Deadline)
-        throw std::runtime_error("the simulator did not start: " + FProcess.Err());
-      std::this_thread::sleep_for(5ms);
-    }
-    std::ifstream In(FReady);
-    std::string Name;
-    In >> Name >> UdpPort >> Name >> FtpPort;
-    FUdpPort = UdpPort;
-    FFtpPort = FtpPort;
-  }
-  ~TSimulatorProgram()
-  {
-    FProcess.Signal(SIGINT);
-    FProcess.Wait(60s);
-  }
-
-  std::uint16_t UdpPort() const { return FUdpPort; }
-  std::uint16_t FtpPort() const { return FFtpPort; }
-  const std::filesystem::path& Store() const { return FStore; }
-
-private:
-  std::filesystem::path FReady;
-  std::filesystem::path FStore;
-  TChildProcess FProcess;
-  std::uint16_t FUdpPort = 0;
-  std::uint16_t FFtpPort = 0;
-};
-
-int ExitStatus(const std::optional<int>& Status)
+// The simulator program on one loopback address, on the ports of the first
+// device of the rack (the first chooses its own).
+std::unique_ptr<TSimulatorProcess> Simulator(const std::string& Address, const TSimulatorProcess* First = nullptr)
 {
-  return Status && WIFEXITED(*Status) ? WEXITSTATUS(*Status) : -1;
+  std::vector<std::string> Options{"--address", Address};
+  if (First)
+    Options.insert(Options.end(), {"--udp-port", std::to_string(First->UdpPort()), "--ftp-port",
+                                   std::to_string(First->FtpPort())});
+  return std::make_unique<TSimulatorProcess>(Options);
 }
 
 TEST(FwuProgram, UpdatesARackFromAHostsFileOfSimulators)
 {
-  TTestFolder Folder("fwu-program");
-  std::vector<std::unique_ptr<TSimulatorProgram>> Rack;
-  Rack.push_back(std::make_unique<TSimulatorProgram>(Folder, "127.0.0.161", 0, 0));
+  TTempFolder Folder;
+  std::vector<std::unique_ptr<TSimulatorProcess>> Rack;
+  Rack.push_back(Simulator("127.0.0.161"));
   for (const char* Address : {"127.0.0.162", "127.0.0.163"})
-    Rack.push_back(std::make_unique<TSimulatorProgram>(Folder, Address, Rack[0]->UdpPort(), Rack[0]->FtpPort()));
-  std::ofstream(Folder / "rack.txt") << "# rack 4, top to bottom\n127.0.0.161\n127.0.0.162\n\n127.0.0.163  # spare\n";
+    Rack.push_back(Simulator(Address, Rack[0].get()));
+  const std::string Hosts = "# rack 4, top to bottom\n127.0.0.161\n127.0.0.162\n\n127.0.0.163  # spare\n";
+  Folder.Write("rack.txt", {Hosts.begin(), Hosts.end()});
   const TTestPackage Package = WriteTestPackage(Folder / "rack.fwu", 70000, 1, 0, "13");
 
-  TChildProcess Versions(ZARNO_FWU,
-                         {"versions", "--hosts", (Folder / "rack.txt").string(), "--udp-port",
-                          std::to_string(Rack[0]->UdpPort())},
-                         Folder.Path());
-  EXPECT_EQ(ExitStatus(Versions.Wait(60s)), 0) << Versions.Err();
+  TChildProcess Versions(ZARNO_FWU, {"versions", "--hosts", Folder.File("rack.txt"), "--udp-port",
+                                     std::to_string(Rack[0]->UdpPort())});
+  EXPECT_EQ(Versions.Wait(60s), 0) << Versions.ErrorOutput();
   for (const char* Address : {"127.0.0.161", "127.0.0.162", "127.0.0.163"})
-    EXPECT_THAT(Versions.Out(), HasSubstr(std::string(Address) + ": main firmware 2.1.0, co-processor 12\n"));
+    EXPECT_THAT(Versions.Output(), HasSubstr(std::string(Address) + ": main firmware 2.1.0, co-processor 12\n"));
 
-  TChildProcess Send(ZARNO_FWU,
-                     {"send", Package.Path.string(), "--hosts", (Folder / "rack.txt").string(), "--ftp-port",
-                      std::to_string(Rack[0]->FtpPort())},
-                     Folder.Path());
-  EXPECT_EQ(ExitStatus(Send.Wait(60s)), 0) << Send.Err();
-  EXPECT_THAT(Send.Out(), HasSubstr("3 devices: 3 done.\n"));
-  EXPECT_EQ(Send.Err(), "");
+  TChildProcess Send(ZARNO_FWU, {"send", Utf8Path(Package.Path), "--hosts", Folder.File("rack.txt"), "--ftp-port",
+                                 std::to_string(Rack[0]->FtpPort())});
+  EXPECT_EQ(Send.Wait(60s), 0) << Send.ErrorOutput();
+  EXPECT_THAT(Send.Output(), HasSubstr("3 devices: 3 done.\n"));
+  EXPECT_EQ(Send.ErrorOutput(), "");
   for (const auto& Device : Rack)
-    EXPECT_EQ(ReadBytes(Device->Store() / "image.cop"), Package.Body);
+    EXPECT_EQ(Device->Stored("image.cop"), Package.Body);
 }
 
 // Four devices keep the connection waiting for their greeting, four uploads
@@ -104,7 +62,7 @@ TEST(FwuProgram, UpdatesARackFromAHostsFileOfSimulators)
 // signal, as a shell expects; every device is reported cancelled.
 TEST(FwuProgram, CtrlCEndsAManyDeviceSendWithinASecond)
 {
-  TTestFolder Folder("fwu-ctrl-c");
+  TTempFolder Folder;
   const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);
   std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
   std::vector<std::string> Arguments;
@@ -121,24 +79,25 @@ TEST(FwuProgram, CtrlCEndsAManyDeviceSendWithinASecond)
                                                          asio::ip::make_address_v4(Host)));
     Arguments.push_back(Host);
   }
-  Arguments.insert(Arguments.begin(), {"send", Package.Path.string(), "--ftp-port", std::to_string(Devices[0]->Port()),
-                                       "--reply-timeout-ms", "60000", "--data-timeout-ms", "60000"});
-  TChildProcess Fwu(ZARNO_FWU, Arguments, Folder.Path());
+  Arguments.insert(Arguments.begin(), {"send", Utf8Path(Package.Path), "--ftp-port",
+                                       std::to_string(Devices[0]->Port()), "--reply-timeout-ms", "60000",
+                                       "--data-timeout-ms", "60000"});
+  TChildProcess Fwu(ZARNO_FWU, Arguments);
   for (int Device = 0; Device < 4; ++Device)
     ASSERT_TRUE(Devices[Device]->WaitForConnections(1, 60s)) << Device;
   for (int Device = 4; Device < 8; ++Device)
     ASSERT_TRUE(Devices[Device]->WaitForCommand("STOR", 60s)) << Device;
 
-  Fwu.Signal(SIGINT);
+  Fwu.Interrupt();
   const std::optional<int> Status = Fwu.Wait(1000ms);
   ASSERT_TRUE(Status) << "still running a second after Ctrl+C";
-  EXPECT_TRUE(WIFSIGNALED(*Status) && WTERMSIG(*Status) == SIGINT) << "status " << *Status;
-  std::istringstream Out(Fwu.Out());
+  EXPECT_EQ(*Status, TChildProcess::InterruptedExitCode()) << "not ended by Ctrl+C";
+  std::istringstream Out(Fwu.Output());
   int Cancelled = 0;
   for (std::string Line; std::getline(Out, Line);)
     Cancelled += Line.find(": cancelled at ") != std::string::npos;
-  EXPECT_EQ(Cancelled, 8) << Fwu.Out();
-  EXPECT_THAT(Fwu.Out(), HasSubstr("8 devices: 8 cancelled.\n"));
+  EXPECT_EQ(Cancelled, 8) << Fwu.Output();
+  EXPECT_THAT(Fwu.Output(), HasSubstr("8 devices: 8 cancelled.\n"));
   for (int Device = 0; Device < 4; ++Device)
     EXPECT_TRUE(Devices[Device]->WaitForSessions(1, 60s)) << "the connection of device " << Device << " is closed";
 }

@@ -3,16 +3,17 @@
 // cannot have.
 #include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
+#include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
+#include "tests/support/UTempFolder.h"
+#include "tests/support/UUnderWine.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
 
 #include "ZarnoBuildSettings.h"
 
-#include <QFile>
-#include <QProcess>
-
 #include <asio.hpp>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,7 +38,7 @@ public:
     asio::error_code Error;
     const std::size_t Length = asio::read_until(Socket, Input, "\r\n", Error);
     if (Error)
-      return "<" + Error.message() + ">";
+      return '<' + Error.message() + '>';
     std::string Line(asio::buffers_begin(Input.data()), asio::buffers_begin(Input.data()) + Length - 2);
     Input.consume(Length);
     return Line;
@@ -110,15 +111,6 @@ void Upload(std::uint16_t Port, const Bytes& Image, const std::string& Name)
   Client.Disconnect();
 }
 
-Bytes Stored(const TSimulatorProcess& Simulator, const char* Name)
-{
-  QFile File(Simulator.StoreFolder() + "/" + Name);
-  if (!File.open(QIODevice::ReadOnly))
-    return {};
-  const QByteArray Content = File.readAll();
-  return Bytes(Content.begin(), Content.end());
-}
-
 TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
 {
   TSimulatorProcess Simulator;
@@ -178,14 +170,18 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   const std::vector<std::string> Lines = Simulator.WaitForLines(5);
   ASSERT_EQ(Lines.size(), 5u) << ::testing::PrintToString(Lines);
   EXPECT_EQ(Lines[0].substr(0, 11), "zarno.bin: ");
-  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection failed; not stored")) << Lines[0];
+  // Wine ends a reset data connection as if it had been closed in order;
+  // the checksum tells then.
+  EXPECT_TRUE(Lines[0].ends_with(UnderWine() ? " bytes, bad: checksum mismatch"
+                                             : " bytes, incomplete: the data connection failed; not stored"))
+      << Lines[0];
   EXPECT_EQ(Lines[1], "image.cop: 1000 bytes, bad: checksum mismatch");
   EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
   EXPECT_EQ(Lines[4], "image.cop: 100008 bytes, bad: footer tag \"AAPP\", image.cop wants \"CCOP\"");
-  EXPECT_EQ(Stored(Simulator, "zarno.bin"), Main);
-  EXPECT_EQ(Stored(Simulator, "imageBlack.cop"), Cop);
-  EXPECT_EQ(Stored(Simulator, "image.cop"), Main);  // a bad image is kept too, for a look at it
+  EXPECT_EQ(Simulator.Stored("zarno.bin"), Main);
+  EXPECT_EQ(Simulator.Stored("imageBlack.cop"), Cop);
+  EXPECT_EQ(Simulator.Stored("image.cop"), Main);  // a bad image is kept too, for a look at it
 
   ASSERT_TRUE(Simulator.Running());
   EXPECT_EQ(Simulator.Stop(), 0);
@@ -200,27 +196,26 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
   const std::string UdpPort = std::to_string(Udp.local_endpoint().port());
   const std::string TcpPort = std::to_string(Tcp.local_endpoint().port());
   struct TCase {
-    QStringList Ports;
-    std::string Line;
+    std::vector<std::string> Ports;
+    std::string Start;  // then the system's words, which differ between systems
   };
   const TCase Cases[] = {
-      {{"--udp-port", QString::fromStdString(UdpPort), "--ftp-port", "0"},
-       "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: Address already in use. "
-       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
-       "--udp-port or --ftp-port.\n"},
-      {{"--udp-port", "0", "--ftp-port", QString::fromStdString(TcpPort)},
-       "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: Address already in use. "
-       "Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
-       "--udp-port or --ftp-port.\n"},
+      {{"--udp-port", UdpPort, "--ftp-port", "0"},
+       "zarno-device-sim: cannot listen on UDP port " + UdpPort + " of 127.0.0.1: "},
+      {{"--udp-port", "0", "--ftp-port", TcpPort},
+       "zarno-device-sim: cannot listen on TCP port " + TcpPort + " of 127.0.0.1: "},
   };
-  QTemporaryDir Folder;
+  const std::string End =
+      ". Another program uses that port (an FTP server on port 21, say): stop it, or choose another port with "
+      "--udp-port or --ftp-port.\n";
+  TTempFolder Folder;
   for (const TCase& Case : Cases) {
-    QProcess Process;
-    Process.start(TSimulatorProcess::Program(), Case.Ports + QStringList{"--store", Folder.path()});
-    ASSERT_TRUE(Process.waitForFinished(60000));
-    EXPECT_EQ(Process.exitCode(), 1);
-    EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Line);
-    EXPECT_EQ(Process.readAllStandardOutput().toStdString(), "");
+    std::vector<std::string> Arguments = Case.Ports;
+    Arguments.insert(Arguments.end(), {"--store", Utf8Path(Folder.Path())});
+    TChildProcess Process(TSimulatorProcess::Program(), Arguments);
+    EXPECT_EQ(Process.Wait(60s), 1);
+    EXPECT_THAT(Process.ErrorOutput(), testing::AllOf(testing::StartsWith(Case.Start), testing::EndsWith(End)));
+    EXPECT_EQ(Process.Output(), "");
   }
 }
 
@@ -229,7 +224,7 @@ TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
 TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsDo)
 {
   struct TCase {
-    QStringList Arguments;
+    std::vector<std::string> Arguments;
     int Exit;
     const char* Out;  // the beginning of standard output
     std::string Err;
@@ -242,13 +237,11 @@ TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsD
       {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value; --help lists the options.\n"},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Arguments.join(' ').toStdString());
-    QProcess Process;
-    Process.start(TSimulatorProcess::Program(), Case.Arguments);
-    ASSERT_TRUE(Process.waitForFinished(60000));
-    EXPECT_EQ(Process.exitCode(), Case.Exit);
-    EXPECT_EQ(Process.readAllStandardOutput().toStdString().rfind(Case.Out, 0), 0u);
-    EXPECT_EQ(Process.readAllStandardError().toStdString(), Case.Err);
+    SCOPED_TRACE(Case.Arguments.front());
+    TChildProcess Process(TSimulatorProcess::Program(), Case.Arguments);
+    EXPECT_EQ(Process.Wait(60s), Case.Exit);
+    EXPECT_THAT(Process.Output(), testing::StartsWith(Case.Out));
+    EXPECT_EQ(Process.ErrorOutput(), Case.Err);
   }
 }
 

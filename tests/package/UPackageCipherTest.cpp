@@ -1,7 +1,7 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageCipher.h"
 #include "tests/package/UAesPathsForTest.h"
-#include "tests/package/UOpenSslOracle.h"
+#include "tests/package/UCipherOracle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,7 +38,7 @@ const TBytes SpCipher = Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6" "9cfc4e967edb808d
 const TBytes SpPlain = Hex("6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51"
                            "30c81c46a35ce411e5fbc1191a0a52ef" "f69f2445df4f9b17ad2b417be66c3710");
 
-// A key and IV of the tests' own for the lengths compared with OpenSSL.
+// A key and IV of the tests' own for the lengths compared with the oracle.
 const std::uint8_t TestKey[32] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15,
                                   0x88, 0x09, 0xcf, 0x4f, 0x3c, 0x76, 0x2e, 0x71, 0x60, 0xf3, 0x8b,
                                   0x4d, 0xa5, 0x6a, 0x78, 0x4d, 0x90, 0x45, 0x19, 0x0c, 0xfe};
@@ -185,13 +185,13 @@ const TLengthCase LengthCases[] = {
     {8217, {8192, 25}}, {16387, {8192, 8192, 3}},
 };
 
-TEST_P(PackageCipherTest, LengthsMatchOpenSsl)
+TEST_P(PackageCipherTest, LengthsMatchTheOracle)
 {
   for (const TStreams& Kind : StreamKinds)
     for (const TLengthCase& Case : LengthCases) {
       SCOPED_TRACE(std::string(Kind.Name) + ", " + std::to_string(Case.Length) + " bytes");
       const TBytes File = PseudoRandomBytes(Case.Length, Case.Length);
-      const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+      const TBytes Expected = OracleDecryptPackage(File, TestKey, TestIV);
 
       TPackageCipher Cipher(GetParam());
       Cipher.Init(TestKey, 256, TestIV);
@@ -212,7 +212,7 @@ TEST_P(PackageCipherTest, LengthsMatchOpenSsl)
 TEST_P(PackageCipherTest, ShortReadDecryptsOnlyWhatArrived)
 {
   const TBytes File = PseudoRandomBytes(8217, 1);
-  const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+  const TBytes Expected = OracleDecryptPackage(File, TestKey, TestIV);
   for (const TStreams& Kind : StreamKinds) {
     SCOPED_TRACE(Kind.Name);
     TPackageCipher Cipher(GetParam());
@@ -232,7 +232,7 @@ TEST_P(PackageCipherTest, ShortReadDecryptsOnlyWhatArrived)
 TEST_P(PackageCipherTest, ReadErrorPassesThroughAfterTheChunksBefore)
 {
   const TBytes File = PseudoRandomBytes(16387, 2);
-  const TBytes Expected = OpenSslDecryptPackage(File, TestKey, TestIV);
+  const TBytes Expected = OracleDecryptPackage(File, TestKey, TestIV);
   for (const TStreams& Kind : StreamKinds) {
     SCOPED_TRACE(Kind.Name);
     TPackageCipher Cipher(GetParam());

@@ -2,7 +2,9 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "tests/package/UAesPathsForTest.h"
-#include "tests/package/UOpenSslOracle.h"
+#include "tests/package/UCipherOracle.h"
+#include "tests/package/UFileStreamPlatform.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <gmock/gmock.h>
@@ -16,9 +18,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,33 +28,6 @@ const std::uint8_t Key[32] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x
 const std::uint8_t OtherKey[32] = {0x11};
 const std::uint8_t IV[16] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17,
                              0x28, 0x39, 0x4a, 0x5b, 0x6c, 0x7d, 0x8e, 0x9f};
-
-// A folder of its own for each test, removed afterwards.
-class TTempFolder {
-public:
-  TTempFolder()
-  {
-    const auto* Info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string Name = std::string(Info->test_suite_name()) + "." + Info->name();
-    for (char& C : Name)
-      if (C == '/')
-        C = '_';
-    FPath = fs::path(testing::TempDir()) / ("zarno-" + std::to_string(::getpid()) + "-" + Name);
-    fs::remove_all(FPath);
-    fs::create_directories(FPath);
-  }
-  ~TTempFolder() { fs::remove_all(FPath); }
-  std::string File(const std::string& Name) const { return (FPath / Name).string(); }
-  std::string Write(const std::string& Name, const TBytes& Bytes) const
-  {
-    std::ofstream(File(Name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
-    return File(Name);
-  }
-
-private:
-  fs::path FPath;
-};
 
 TBytes Payload(std::size_t Size) { return PseudoRandomBytes(Size, static_cast<std::uint32_t>(Size)); }
 
@@ -78,7 +50,7 @@ TBytes FlipFirstByte(TBytes Plain)
   return Plain;
 }
 
-enum class TEncipher { Maker, OpenSsl, OtherKey, None };
+enum class TEncipher { Maker, Oracle, OtherKey, None };
 
 struct TLoadCase {
   const char* Name;
@@ -112,7 +84,7 @@ const TLoadCase LoadCases[] = {
     Loads("ZarnoCop", [] { return Package(1, 0); }, "Zarno Cop", "V2.00.017"),
     Loads("KRZCop", [] { return Package(1, 1); }, "KRZ Cop", "V2.00.017"),
     Loads("LengthNotMultipleOf16", [] { return Package(0, 0, "x", "", 1001); }, "Zarno Main", "x"),
-    Loads("MadeWithOpenSsl", [] { return Package(1, 1, "ossl", "", 777); }, "KRZ Cop", "ossl", TEncipher::OpenSsl),
+    Loads("MadeByTheOracle", [] { return Package(1, 1, "ossl", "", 777); }, "KRZ Cop", "ossl", TEncipher::Oracle),
 
     // Refusals, in order of precedence: checksum, footer tag by kind, type range.
     Refused("ChecksumMismatch", [] { return FlipFirstByte(Package(0, 0)); }, CRC),
@@ -145,7 +117,7 @@ const TLoadCase LoadCases[] = {
     // Files that are no package at all.
     Refused("Size35", [] { return TBytes(35, 0); }, Short),
     Refused("Empty", [] { return TBytes(); }, Short),
-    Refused("Missing", nullptr, "Cannot open file \"{path}\". No such file or directory"),
+    Refused("Missing", nullptr, "Cannot open file \"{path}\". {no such file}"),
 };
 
 void PrintTo(const TLoadCase& Case, std::ostream* Out) { *Out << Case.Name; }
@@ -163,8 +135,8 @@ TEST_P(PackageLoadTest, GivesTheExpectedOutcome)
     TBytes File = Plain;
     if (Case.By == TEncipher::Maker)
       EncryptPackage(File.data(), File.size(), Key, IV);
-    else if (Case.By == TEncipher::OpenSsl)
-      File = OpenSslEncryptPackage(Plain, Key, IV);
+    else if (Case.By == TEncipher::Oracle)
+      File = OracleEncryptPackage(Plain, Key, IV);
     else if (Case.By == TEncipher::OtherKey)
       EncryptPackage(File.data(), File.size(), OtherKey, IV);
     Folder.Write("package.fwu", File);
@@ -186,6 +158,8 @@ TEST_P(PackageLoadTest, GivesTheExpectedOutcome)
       std::string Expected = Case.Error;
       if (const auto At = Expected.find("{path}"); At != std::string::npos)
         Expected.replace(At, 6, Path);
+      if (const auto At = Expected.find("{no such file}"); At != std::string::npos)
+        Expected.replace(At, 14, NoSuchFileText());
       EXPECT_THAT([&] { LoadPackage(Path, BinFile, Key, IV); }, testing::ThrowsMessage<std::runtime_error>(Expected));
       EXPECT_EQ(BinFile.Size(), 0);
     }
@@ -284,22 +258,17 @@ TEST_P(PackageStreamFaultTest, RefusesAndLeavesNothing)
 INSTANTIATE_TEST_SUITE_P(Faults, PackageStreamFaultTest, testing::ValuesIn(StreamFaultCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// A real read error of the system: a folder opens for reading, but reading
-// it fails with EISDIR.
 // Only a regular file is read. A named pipe would otherwise block the load
 // until some writer came; a folder or a device is refused as plainly.
 TEST(PackageLoad, WhatIsNotARegularFileIsRefusedAtOnce)
 {
   TTempFolder Folder;
-  const std::string Pipe = Folder.File("pipe.fwu");
-  ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
   const std::string Directory = Folder.File("folder.fwu");
-  fs::create_directory(Directory);
-  const struct {
-    std::string Path;
-    const char* Kind;
-  } Cases[] = {{Pipe, "a named pipe"}, {Directory, "a folder"}, {"/dev/zero", "a device"}};
-  for (const auto& C : Cases) {
+  fs::create_directory(PathFromUtf8(Directory));
+  TNotRegularFiles Others(Folder);
+  std::vector<TNotRegularFile> Cases = Others.Files;
+  Cases.push_back({Directory, "a folder"});
+  for (const TNotRegularFile& C : Cases) {
     SCOPED_TRACE(C.Path);
     TMemoryStream BinFile;
     EXPECT_THAT([&] { LoadPackage(C.Path, BinFile, Key, IV); },
@@ -307,6 +276,21 @@ TEST(PackageLoad, WhatIsNotARegularFileIsRefusedAtOnce)
                                                            ", not a package file."));
     EXPECT_EQ(BinFile.Size(), 0);
   }
+}
+
+// Names are UTF-8 on every system, whatever its own code page.
+TEST(PackageLoad, APathBeyondAsciiLoadsAndIsNamedWhole)
+{
+  TTempFolder Folder;
+  TBytes File = Package(0, 1);
+  EncryptPackage(File.data(), File.size(), Key, IV);
+  fs::create_directory(PathFromUtf8(Folder.File("Prüfstand Ω")));
+  const std::string Path = Folder.Write("Prüfstand Ω/пакет 固件.fwu", File);
+  TMemoryStream BinFile;
+  EXPECT_EQ(LoadPackage(Path, BinFile, Key, IV).TypeText, "KRZ Main");
+  const std::string Missing = Folder.File("Prüfstand Ω/fehlt.fwu");
+  EXPECT_THAT([&] { LoadPackage(Missing, BinFile, Key, IV); },
+              testing::ThrowsMessage<std::runtime_error>("Cannot open file \"" + Missing + "\". " + NoSuchFileText()));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
-#include "tests/package/UOpenSslOracle.h"
+#include "tests/package/UCipherOracle.h"
+#include "tests/support/UChildProcess.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
@@ -8,16 +10,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,16 +24,16 @@ const std::uint8_t Key[32] = {0xc4, 0x7b, 0x02, 0x94, 0xdb, 0xbb, 0xee, 0x0f, 0x
 const std::uint8_t IV[16] = {0x46, 0x4b, 0xdc, 0x1b, 0x6f, 0x1b, 0x34, 0x57,
                              0x4c, 0x2f, 0xab, 0x1f, 0xe8, 0x9c, 0x5b, 0x3e};
 
-// The maker's encipherment against OpenSSL's, so that maker and loader,
+// The maker's encipherment against the oracle's, so that maker and loader,
 // which share our AES code, cannot share a mistake unnoticed.
-TEST(PackageMaker, EncipherMatchesOpenSsl)
+TEST(PackageMaker, EncipherMatchesTheOracle)
 {
   for (std::size_t Length : {0, 5, 15, 16, 21, 243, 8217}) {
     SCOPED_TRACE(Length);
     const TBytes Plain = PseudoRandomBytes(Length, static_cast<std::uint32_t>(Length) + 7);
     TBytes Ours = Plain;
     EncryptPackage(Ours.data(), Ours.size(), Key, IV);
-    EXPECT_EQ(Ours, OpenSslEncryptPackage(Plain, Key, IV));
+    EXPECT_EQ(Ours, OracleEncryptPackage(Plain, Key, IV));
   }
 }
 
@@ -63,47 +60,38 @@ struct TCommandRun {
   std::string Err;
 };
 
-std::string ReadText(const std::string& Name)
+std::string ReadText(const TTempFolder& Folder, const std::string& Name)
 {
-  std::ifstream In(Name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  const std::vector<std::uint8_t> Bytes = Folder.Read(Name);
+  return {Bytes.begin(), Bytes.end()};
 }
 
-// Runs zarno-fwu-make with Arguments (quoted by the caller) in Folder.
-TCommandRun RunMake(const std::filesystem::path& Folder, const std::string& Arguments)
+// Runs zarno-fwu-make with Arguments in Folder.
+TCommandRun RunMake(const TTempFolder& Folder, const std::vector<std::string>& Arguments)
 {
-  const std::string Out = (Folder / "make.out").string();
-  const std::string Err = (Folder / "make.err").string();
-  const int Status = std::system(("cd '" + Folder.string() + "' && " + ZARNO_FWU_MAKE + " " + Arguments + " >'" +
-                                  Out + "' 2>'" + Err + "'")
-                                     .c_str());
-  return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadText(Out), ReadText(Err)};
+  TChildProcess Make(ZARNO_FWU_MAKE, Arguments, Utf8Path(Folder.Path()));
+  const std::optional<int> Status = Make.Wait(std::chrono::minutes(1));
+  return {Status.value_or(-1), Make.Output(), Make.ErrorOutput()};
 }
 
 class PackageTools : public testing::Test {
 protected:
-  PackageTools()
-  {
-    std::filesystem::create_directories(Folder);
-    std::ofstream(Folder / "image.bin", std::ios::binary).write(reinterpret_cast<const char*>(Payload.data()), 5000);
-  }
-  ~PackageTools() override { std::filesystem::remove_all(Folder); }
+  PackageTools() { Folder.Write("image.bin", Payload); }
 
-  const std::filesystem::path Folder =
-      std::filesystem::path(testing::TempDir()) / ("zarno-tools-" + std::to_string(::getpid()));
+  TTempFolder Folder;
   const TBytes Payload = PseudoRandomBytes(5000, 3);
 };
 
 TEST_F(PackageTools, MakeThenLoad)
 {
-  const TCommandRun Make = RunMake(Folder, "image.bin 1 1 'KRZ-C 7' image.fwu");
+  const TCommandRun Make = RunMake(Folder, {"image.bin", "1", "1", "KRZ-C 7", "image.fwu"});
   EXPECT_EQ(Make.Status, 0) << Make.Err;
   EXPECT_EQ(Make.Out, "image.fwu: 5040 bytes, payload 5000 bytes\n");
-  EXPECT_EQ(std::filesystem::file_size(Folder / "image.fwu"), 5040u);
+  EXPECT_EQ(Folder.Read("image.fwu").size(), 5040u);
 
   TMemoryStream BinFile;
   const TPackageInfo Info =
-      LoadPackage((Folder / "image.fwu").string(), BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+      LoadPackage(Folder.File("image.fwu"), BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
   EXPECT_EQ(Info.TypeText, "KRZ Cop");
   EXPECT_EQ(Info.VersionText, "KRZ-C 7");
   EXPECT_TRUE(std::equal(Payload.begin(), Payload.end(), BinFile.Data()));
@@ -114,7 +102,7 @@ TEST_F(PackageTools, MakeThenLoad)
 // overwritten unless told.
 struct TMakeCase {
   const char* Name;
-  std::string Arguments;
+  std::vector<std::string> Arguments;
   int Status;
   std::string Out;  // a part of standard output
   std::string Err;  // all of standard error
@@ -124,37 +112,37 @@ class PackageMakeCommandLine : public PackageTools, public testing::WithParamInt
 
 TEST_P(PackageMakeCommandLine, BehavesAsACommandLineTool)
 {
-  std::ofstream(Folder / "taken.fwu") << "kept";
-  std::ofstream(Folder / "empty.bin");
+  Folder.Write("taken.fwu", {'k', 'e', 'p', 't'});
+  Folder.Write("empty.bin", {});
   const TCommandRun Make = RunMake(Folder, GetParam().Arguments);
   EXPECT_EQ(Make.Status, GetParam().Status);
   EXPECT_THAT(Make.Out, testing::HasSubstr(GetParam().Out));
   EXPECT_EQ(Make.Err, GetParam().Err);
-  if (GetParam().Arguments.find("--force") == std::string::npos)
-    EXPECT_EQ(ReadText((Folder / "taken.fwu").string()), "kept");
+  if (GetParam().Arguments.front() != "--force")
+    EXPECT_EQ(ReadText(Folder, "taken.fwu"), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, PackageMakeCommandLine,
     testing::Values(
-        TMakeCase{"Help", "--help", 0, "Usage: zarno-fwu-make [OPTIONS] PAYLOAD KIND VARIANT VERSION OUTPUT", ""},
-        TMakeCase{"ShortHelp", "-h", 0, "--force", ""},
-        TMakeCase{"Version", "--version", 0, "zarno-fwu-make (Zarno FW Updater v2.00)\n", ""},
-        TMakeCase{"MissingArgument", "image.bin 0 0 v1", 2, "",
+        TMakeCase{"Help", {"--help"}, 0, "Usage: zarno-fwu-make [OPTIONS] PAYLOAD KIND VARIANT VERSION OUTPUT", ""},
+        TMakeCase{"ShortHelp", {"-h"}, 0, "--force", ""},
+        TMakeCase{"Version", {"--version"}, 0, "zarno-fwu-make (Zarno FW Updater v2.00)\n", ""},
+        TMakeCase{"MissingArgument", {"image.bin", "0", "0", "v1"}, 2, "",
                   "zarno-fwu-make: OUTPUT is required (see zarno-fwu-make --help)\n"},
-        TMakeCase{"UnknownOption", "--fast image.bin 0 0 v1 out.fwu", 2, "",
+        TMakeCase{"UnknownOption", {"--fast", "image.bin", "0", "0", "v1", "out.fwu"}, 2, "",
                   "zarno-fwu-make: unknown option --fast (see zarno-fwu-make --help)\n"},
-        TMakeCase{"KindOutOfRange", "image.bin 2 0 v1 out.fwu", 2, "",
+        TMakeCase{"KindOutOfRange", {"image.bin", "2", "0", "v1", "out.fwu"}, 2, "",
                   "zarno-fwu-make: KIND: 2 not in {0,1} (see zarno-fwu-make --help)\n"},
-        TMakeCase{"VersionTooLong", "image.bin 0 0 " + std::string(31, 'v') + " out.fwu", 2, "",
+        TMakeCase{"VersionTooLong", {"image.bin", "0", "0", std::string(31, 'v'), "out.fwu"}, 2, "",
                   "zarno-fwu-make: VERSION: it has more than 30 bytes (see zarno-fwu-make --help)\n"},
-        TMakeCase{"MissingPayload", "none.bin 0 0 v1 out.fwu", 1, "",
+        TMakeCase{"MissingPayload", {"none.bin", "0", "0", "v1", "out.fwu"}, 1, "",
                   "zarno-fwu-make: cannot read the payload \"none.bin\": No such file or directory\n"},
-        TMakeCase{"OutputExists", "image.bin 0 0 v1 taken.fwu", 1, "",
+        TMakeCase{"OutputExists", {"image.bin", "0", "0", "v1", "taken.fwu"}, 1, "",
                   "zarno-fwu-make: \"taken.fwu\" exists already: give --force to replace it\n"},
-        TMakeCase{"OutputReplacedWithForce", "--force image.bin 0 0 v1 taken.fwu", 0,
+        TMakeCase{"OutputReplacedWithForce", {"--force", "image.bin", "0", "0", "v1", "taken.fwu"}, 0,
                   "taken.fwu: 5040 bytes, payload 5000 bytes\n", ""},
-        TMakeCase{"EmptyPayload", "empty.bin 0 0 v1 out.fwu", 0, "out.fwu: 40 bytes, payload 0 bytes\n",
+        TMakeCase{"EmptyPayload", {"empty.bin", "0", "0", "v1", "out.fwu"}, 0, "out.fwu: 40 bytes, payload 0 bytes\n",
                   "zarno-fwu-make: warning: the payload \"empty.bin\" is empty: the package holds no firmware, "
                   "only its checksum and footer tag\n"}),
     [](const auto& Info) { return std::string(Info.param.Name); });

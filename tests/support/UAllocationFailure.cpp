@@ -1,5 +1,7 @@
 #include "tests/support/UAllocationFailure.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -24,8 +26,22 @@ void* AllocateAligned(std::size_t Size, std::align_val_t Alignment) noexcept
     ++FailedCount;
     return nullptr;
   }
-  const auto Align = static_cast<std::size_t>(Alignment);
-  return std::aligned_alloc(Align, (Size + Align - 1) / Align * Align);
+  // Over-allocated by malloc, with malloc's own address kept in front of
+  // the aligned block: the same on every system (std::aligned_alloc is not
+  // everywhere, and Windows frees aligned blocks with a function of its own).
+  const auto Align = std::max(static_cast<std::size_t>(Alignment), sizeof(void*));
+  void* Raw = std::malloc(Size + Align + sizeof(void*));
+  if (Raw == nullptr)
+    return nullptr;
+  const auto At = (reinterpret_cast<std::uintptr_t>(Raw) + sizeof(void*) + Align - 1) / Align * Align;
+  reinterpret_cast<void**>(At)[-1] = Raw;
+  return reinterpret_cast<void*>(At);
+}
+
+void FreeAligned(void* Block) noexcept
+{
+  if (Block != nullptr)
+    std::free(static_cast<void**>(Block)[-1]);
 }
 
 void* AllocateOrThrow(std::size_t Size)
@@ -75,9 +91,9 @@ void operator delete(void* Block, const std::nothrow_t&) noexcept { std::free(Bl
 void operator delete[](void* Block, const std::nothrow_t&) noexcept { std::free(Block); }
 void operator delete(void* Block, std::size_t) noexcept { std::free(Block); }
 void operator delete[](void* Block, std::size_t) noexcept { std::free(Block); }
-void operator delete(void* Block, std::align_val_t) noexcept { std::free(Block); }
-void operator delete[](void* Block, std::align_val_t) noexcept { std::free(Block); }
-void operator delete(void* Block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(Block); }
-void operator delete[](void* Block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(Block); }
-void operator delete(void* Block, std::size_t, std::align_val_t) noexcept { std::free(Block); }
-void operator delete[](void* Block, std::size_t, std::align_val_t) noexcept { std::free(Block); }
+void operator delete(void* Block, std::align_val_t) noexcept { FreeAligned(Block); }
+void operator delete[](void* Block, std::align_val_t) noexcept { FreeAligned(Block); }
+void operator delete(void* Block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(Block); }
+void operator delete[](void* Block, std::align_val_t, const std::nothrow_t&) noexcept { FreeAligned(Block); }
+void operator delete(void* Block, std::size_t, std::align_val_t) noexcept { FreeAligned(Block); }
+void operator delete[](void* Block, std::size_t, std::align_val_t) noexcept { FreeAligned(Block); }

@@ -1,74 +1,57 @@
 #include "tests/support/USimulatorProcess.h"
 
-#include <QFile>
-#include <QTest>
-
-#include <csignal>
+#include <filesystem>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
 
-#include <sys/prctl.h>
+using namespace std::chrono_literals;
 
-QString TSimulatorProcess::Program()
+std::string TSimulatorProcess::Program() { return ZARNO_DEVICE_SIM; }
+
+TSimulatorProcess::TSimulatorProcess(const std::vector<std::string>& Options)
 {
-  return QStringLiteral(ZARNO_DEVICE_SIM);
-}
-
-TSimulatorProcess::TSimulatorProcess(const QStringList& Options)
-{
-  const QString Ready = FFolder.filePath(QStringLiteral("ready"));
-  // A test that crashes takes its simulator with it.
-  FProcess.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  FProcess.start(Program(), QStringList{QStringLiteral("--udp-port"), QStringLiteral("0"), QStringLiteral("--ftp-port"),
-                                        QStringLiteral("0"), QStringLiteral("--store"), StoreFolder(),
-                                        QStringLiteral("--ready-file"), Ready} +
-                                Options);
-  (void)QTest::qWaitFor([&] { return QFile::exists(Ready) || FProcess.state() == QProcess::NotRunning; }, 60000);
-  QFile File(Ready);
-  if (!File.open(QIODevice::ReadOnly)) {
-    FProcess.kill();
-    FProcess.waitForFinished();
-    throw std::runtime_error("the simulator did not start: " + FProcess.readAllStandardError().toStdString());
-  }
-  for (const QByteArray& Line : File.readAll().split('\n')) {
-    const QList<QByteArray> Fields = Line.split(' ');
-    if (Fields.size() == 2 && Fields[0] == "udp")
-      FUdpPort = static_cast<std::uint16_t>(Fields[1].toUShort());
-    if (Fields.size() == 2 && Fields[0] == "ftp")
-      FFtpPort = static_cast<std::uint16_t>(Fields[1].toUShort());
-  }
-}
-
-TSimulatorProcess::~TSimulatorProcess()
-{
-  if (Running()) {
-    FProcess.kill();
-    FProcess.waitForFinished();
+  const std::string Ready = FFolder.File("ready");
+  std::vector<std::string> Arguments{"--udp-port", "0", "--ftp-port", "0", "--store", StoreFolder(),
+                                     "--ready-file", Ready};
+  Arguments.insert(Arguments.end(), Options.begin(), Options.end());
+  FProcess.emplace(Program(), Arguments);
+  // The simulator writes the ready file whole, once both ports listen.
+  const auto Deadline = std::chrono::steady_clock::now() + 1min;
+  while (!std::filesystem::exists(PathFromUtf8(Ready)) && FProcess->Running() &&
+         std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(10ms);
+  const std::vector<std::uint8_t> Text = FFolder.Read("ready");
+  std::istringstream Ports(std::string(Text.begin(), Text.end()));
+  std::string Name;
+  unsigned Port = 0;
+  while (Ports >> Name >> Port)
+    (Name == "udp" ? FUdpPort : FFtpPort) = static_cast<std::uint16_t>(Port);
+  if (FUdpPort == 0 || FFtpPort == 0) {
+    const bool Ended = !FProcess->Running();
+    if (Ended)
+      FProcess->Wait(1min);  // for the whole of its error output
+    const std::string Reason = Ended ? FProcess->ErrorOutput() : "no ready file within a minute";
+    FProcess.reset();
+    throw std::runtime_error("the simulator did not start: " + Reason);
   }
 }
 
-void TSimulatorProcess::ReadOutput()
+std::vector<std::string> TSimulatorProcess::WaitForLines(std::size_t Count, std::chrono::milliseconds Timeout)
 {
-  FPending += FProcess.readAllStandardOutput();
-  for (qsizetype End; (End = FPending.indexOf('\n')) >= 0; FPending.remove(0, End + 1))
-    FLines.push_back(FPending.left(End).toStdString());
-}
-
-std::vector<std::string> TSimulatorProcess::WaitForLines(std::size_t Count, int TimeoutMs)
-{
-  (void)QTest::qWaitFor(
-      [&] {
-        ReadOutput();
-        return FLines.size() >= Count + 1 || !Running();
-      },
-      TimeoutMs);
-  ReadOutput();
-  return FLines.empty() ? FLines : std::vector<std::string>(FLines.begin() + 1, FLines.end());
+  const auto Lines = [](const std::string& Output) {
+    std::vector<std::string> Result;
+    for (std::size_t Start = 0, End; (End = Output.find('\n', Start)) != std::string::npos; Start = End + 1)
+      Result.push_back(Output.substr(Start, End - Start));
+    return Result;
+  };
+  FProcess->WaitForOutput([&](const std::string& Output) { return Lines(Output).size() >= Count + 1; }, Timeout);
+  std::vector<std::string> All = Lines(FProcess->Output());
+  return All.empty() ? All : std::vector<std::string>(All.begin() + 1, All.end());
 }
 
 int TSimulatorProcess::Stop()
 {
-  FProcess.terminate();  // SIGTERM
-  FProcess.waitForFinished(60000);
-  ReadOutput();
-  return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+  FProcess->Interrupt();
+  return FProcess->Wait(1min).value_or(-1);
 }

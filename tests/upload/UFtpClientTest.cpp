@@ -2,6 +2,7 @@
 // sees, the bytes it stores, and every failure of the upload.
 #include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
+#include "tests/support/USystemText.h"
 #include "upload/UFtpClient.h"
 
 #include <gmock/gmock.h>
@@ -157,7 +158,8 @@ std::vector<TScenario> Scenarios()
        "The FTP server did not confirm the upload of zarno.bin: 451 Local error in processing", false,
        LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
       {"ControlResetAfterTheData", With([](auto& S) { S.AfterData = TAfterData::Reset; }),
-       "The connection to the FTP server failed: Connection reset by peer", false, LoginAndType + Upload},
+       "The connection to the FTP server failed: " + SystemText(asio::error::connection_reset), false,
+       LoginAndType + Upload},
       // Large enough that the reset comes while the client still writes.
       {"DataResetDuringTheTransfer", With([](auto& S) { S.ResetDataAfter = 65536; }),
        "Sending the image failed: ", true,
@@ -335,7 +337,8 @@ TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
     Client.Connect();
     FAIL() << "connected";
   } catch (const EFtpError& E) {
-    EXPECT_STREQ(E.what(), ("Cannot connect to 127.0.0.1 port " + std::to_string(Port) + ": Connection refused").c_str());
+    EXPECT_EQ(E.what(), "Cannot connect to 127.0.0.1 port " + std::to_string(Port) + ": " +
+                            SystemText(asio::error::connection_refused));
   }
 }
 

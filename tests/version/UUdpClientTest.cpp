@@ -2,6 +2,8 @@
 #include "device/UVersionResponder.h"
 #include "version/UUdpClient.h"
 
+#include "tests/support/USystemText.h"
+#include "tests/support/UUnderWine.h"
 #include "tests/version/ULookupFailure.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ TEST_F(UdpClientTest, DatagramLongerThanTheBufferRaises)
     Client.Receive(Buffer, AnswerTimeout);
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    EXPECT_STREQ(Error.what(), "Message too long");
+    EXPECT_EQ(Error.what(), SystemText(asio::error::message_size));
   }
   EXPECT_EQ(Buffer, decltype(Buffer){});
 }
@@ -130,6 +132,8 @@ TEST_F(UdpClientTest, PortWithoutResponderRaisesOnReceive)
 {
   // The host reports the closed port back to the connected socket; that is
   // a socket error, not silence.
+  if (UnderWine())
+    GTEST_SKIP() << "Wine does not pass the closed port on to the socket";
   std::uint16_t ClosedPort = 0;
   {
     asio::io_context Context;
@@ -146,7 +150,7 @@ TEST_F(UdpClientTest, PortWithoutResponderRaisesOnReceive)
     Client.Receive(Buffer, AnswerTimeout);
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    EXPECT_STREQ(Error.what(), "Connection refused");
+    EXPECT_EQ(Error.what(), SystemText(asio::error::connection_refused));
   }
 }
 

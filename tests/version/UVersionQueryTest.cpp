@@ -2,6 +2,8 @@
 // fake tick that the message pump advances, so no protocol wait costs time.
 #include "app/UDeviceAddress.h"
 #include "device/UVersionResponder.h"
+#include "tests/support/USystemText.h"
+#include "tests/support/UUnderWine.h"
 #include "version/UVersionQuery.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +184,7 @@ TEST_F(VersionQueryTest, DatagramLongerThanTheBufferRaises)
     Query.Run("127.0.0.1", Device.Port());
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    EXPECT_STREQ(Error.what(), "Message too long");
+    EXPECT_EQ(Error.what(), SystemText(asio::error::message_size));
   }
   EXPECT_EQ(Device.Count(TDatagramKind::Request), 0u);
 }
@@ -191,6 +193,8 @@ TEST_F(VersionQueryTest, DatagramLongerThanTheBufferRaises)
 // the system's look-up would read it as octal and reach device 8.
 TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
 {
+  if (UnderWine())
+    GTEST_SKIP() << "Wine binds one UDP port on one loopback address only";
   TVersionResponder Ten(0, asio::ip::make_address_v4("127.0.0.10"));
   TVersionResponder Eight(Ten.Port(), asio::ip::make_address_v4("127.0.0.8"));
   for (TVersionResponder* Device : {&Ten, &Eight}) {

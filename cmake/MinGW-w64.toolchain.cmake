@@ -1,0 +1,33 @@
+# Toolchain for 64-bit Windows programs built on Debian with MinGW-w64
+# (package g++-mingw-w64-x86-64-posix). The posix thread model is the one
+# whose runtime has std::thread. Programs link their runtime statically, so
+# that each .exe runs on a Windows that has nothing installed.
+#
+#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.toolchain.cmake
+#
+# Where Wine is installed, the build's programs run under it: CTest runs the
+# tests with it, with a Wine prefix of the build's own (the folder "wine"),
+# in a UTF-8 locale, without which Wine garbles the file names and
+# arguments beyond ASCII that it passes between the two systems.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(_zarno_mingw x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${_zarno_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_zarno_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${_zarno_mingw}-windres)
+
+# Libraries and headers of the target only; programs of the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${_zarno_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Debian's wine64 package keeps the program out of PATH.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS /usr/lib/wine/wine64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      /usr/bin/env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 /usr/lib/wine/wine64)
+endif()

@@ -1,0 +1,3 @@
+#include "tests/support/UUnderWine.h"
+
+bool UnderWine() { return false; }
