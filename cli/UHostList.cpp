@@ -21,7 +21,7 @@ std::string Where(const THostEntry& Entry)
 
 [[noreturn]] void CannotRead(const std::string& Path, int Error)
 {
-  throw EUsage("cannot read the hosts file \"" + Path + "\": " + std::system_category().message(Error));
+  throw EUsage("cannot read the hosts file \"" + Path + "\": " + std::generic_category().message(Error));
 }
 
 // One text per device: its four numbers, or its name in lower case.

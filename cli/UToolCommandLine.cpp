@@ -14,10 +14,14 @@ std::optional<int> ParseToolCommandLine(CLI::App& App, const std::vector<std::st
   std::vector<const char*> Argv{App.get_name().c_str()};
   for (const std::string& Argument : Arguments)
     Argv.push_back(Argument.c_str());
-  // Stray arguments are named here, one at a time, in the order given.
+  // Stray arguments are named here, one at a time, in the order given. A
+  // path such as /data/p.fwu is an argument on Windows too, not an option.
   App.allow_extras();
-  for (CLI::App* Command : App.get_subcommands([](CLI::App*) { return true; }))
+  App.allow_windows_style_options(false);
+  for (CLI::App* Command : App.get_subcommands([](CLI::App*) { return true; })) {
     Command->allow_extras();
+    Command->allow_windows_style_options(false);
+  }
   try {
     App.parse(static_cast<int>(Argv.size()), Argv.data());
     std::vector<std::string> Stray = App.remaining();

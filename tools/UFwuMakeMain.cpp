@@ -1,10 +1,10 @@
 // zarno-fwu-make: makes a firmware package from a payload file with the
 // package key and IV of this build. Prints nothing secret.
-#include "UPackageMaker.h"
-
 #include "cli/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
 #include "package/UZarnoCRC32.h"
+#include "tools/UNewFile.h"
+#include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -24,7 +24,7 @@ using TFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 [[noreturn]] void Fail(const std::string& What, const std::string& Name, int Error)
 {
-  throw std::runtime_error("cannot " + What + " \"" + Name + "\": " + std::system_category().message(Error));
+  throw std::runtime_error("cannot " + What + " \"" + Name + "\": " + std::generic_category().message(Error));
 }
 
 std::vector<std::uint8_t> ReadPayload(const std::string& Name)
@@ -47,7 +47,7 @@ std::vector<std::uint8_t> ReadPayload(const std::string& Name)
 void WritePackage(const std::string& Name, const std::vector<std::uint8_t>& Data, bool Force)
 {
   errno = 0;
-  TFile File(std::fopen(Name.c_str(), Force ? "wb" : "wbx"), &std::fclose);
+  TFile File(Force ? std::fopen(Name.c_str(), "wb") : CreateNewFile(Name), &std::fclose);
   if (!File && errno == EEXIST)
     throw std::runtime_error("\"" + Name + "\" exists already: give --force to replace it");
   if (!File)

@@ -6,6 +6,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
@@ -38,8 +39,9 @@ TEST_P(FwuUsage, PrintsWhereAToolPrintsAndEndsAsOneEnds)
   EXPECT_EQ(Run.Status, GetParam().Status);
   EXPECT_THAT(Run.Out, HasSubstr(GetParam().Out));
   EXPECT_EQ(Run.Err, GetParam().Err);
-  if (Run.Status == 2)
+  if (Run.Status == 2) {
     EXPECT_EQ(Run.Out, "");
+  }
 }
 
 const std::string SeeHelp = " (see zarno-fwu --help)\n";
@@ -69,10 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "once" + SeeHelp},
         TUsageCase{"MissingHostsFile", {"versions", "--hosts", "/nonexistent/rack.txt"}, 2, "",
                    "zarno-fwu: cannot read the hosts file \"/nonexistent/rack.txt\": No such file or directory" +
-                       SeeHelp},
-        TUsageCase{"MissingPackageToInspect", {"inspect", "/nonexistent/p.fwu"}, 2, "",
-                   "zarno-fwu: Cannot open file \"/nonexistent/p.fwu\". No such file or directory\n"}),
+                       SeeHelp}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(FwuInspect, AMissingPackageIsNamedWithTheSystemsReason)
+{
+  TTempFolder Folder;
+  const TFwuRun Run = RunFwuForTest({"inspect", Folder.File("none.fwu")});
+  EXPECT_EQ(Run.Status, 2);
+  EXPECT_EQ(Run.Out, "");
+  EXPECT_EQ(Run.Err, "zarno-fwu: Cannot open file \"" + Folder.File("none.fwu") + "\". " + NoSuchFileText() + "\n");
+}
 
 TEST(FwuHostsFile, OneHostALineWithoutBlanksAndComments)
 {

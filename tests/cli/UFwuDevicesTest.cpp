@@ -5,7 +5,9 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
+#include "tests/support/UUnderWine.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -23,6 +25,19 @@ using testing::StartsWith;
 
 std::string Port(std::uint16_t Value) { return std::to_string(Value); }
 
+// Simulated devices on several loopback addresses. Wine binds a UDP socket
+// asked for such an address to every address, and answers from 127.0.0.1;
+// there the Windows build's zarno-fwu meets real devices in the end-to-end
+// test instead.
+class FwuDevices : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    if (UnderWine())
+      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
+  }
+};
+
 // The JSON lines of a run by host; each host must come once.
 std::map<std::string, nlohmann::json> ByHost(const std::string& Out)
 {
@@ -34,7 +49,7 @@ std::map<std::string, nlohmann::json> ByHost(const std::string& Out)
   return Results;
 }
 
-TEST(FwuDevices, VersionsAndSendToOneDevice)
+TEST_F(FwuDevices, VersionsAndSendToOneDevice)
 {
   TTempFolder Folder;
   TDeviceRack Rack(1, 101, Folder.Path());
@@ -54,7 +69,7 @@ TEST(FwuDevices, VersionsAndSendToOneDevice)
   EXPECT_EQ(ReadBytes(Rack.StoreFolder(0) / "zarno.bin"), Package.Body);
 }
 
-TEST(FwuDevices, VersionsOfEveryKindOfAnswer)
+TEST_F(FwuDevices, VersionsOfEveryKindOfAnswer)
 {
   TTempFolder Folder;
   TDeviceRack Rack(4, 101, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
@@ -81,7 +96,7 @@ TEST(FwuDevices, VersionsOfEveryKindOfAnswer)
   }
 }
 
-TEST(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
+TEST_F(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
 {
   constexpr int Count = 20;
   TTempFolder Folder;
@@ -109,7 +124,7 @@ TEST(FwuDevices, TwentyDevicesAtOnceEachStoreTheWholeImage)
 
 // Good devices beside devices that misbehave each their own way: every
 // device runs to its end, each says what went wrong and what to do.
-TEST(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
+TEST_F(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
 {
   TTempFolder Folder;
   TDeviceRack Rack(2, 121, Folder.Path());
@@ -210,14 +225,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const auto&) { return std::string("Corrupted binfile: file too short."); }},
         TRefusal{"Missing", [](const TTempFolder& F) { return F / "none.fwu"; },
                  [](const std::filesystem::path& P) {
-                   return "Cannot open file \"" + P.string() + "\". No such file or directory";
+                   return "Cannot open file \"" + P.string() + "\". " + NoSuchFileText();
                  }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The stop while two devices keep the connection waiting for their greeting,
 // two uploads wait for their data connection and two devices still wait for
 // their turn: each device is reported cancelled at once.
-TEST(FwuDevices, TheStopCutsEveryDeviceAndReportsEachCancelled)
+TEST(FwuStop, TheStopCutsEveryDeviceAndReportsEachCancelled)
 {
   TTempFolder Folder;
   const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);

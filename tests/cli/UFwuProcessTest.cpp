@@ -6,6 +6,7 @@
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tests/support/UTempFolder.h"
+#include "tests/support/UUnderWine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@ std::unique_ptr<TSimulatorProcess> Simulator(const std::string& Address, const T
 
 TEST(FwuProgram, UpdatesARackFromAHostsFileOfSimulators)
 {
+  if (UnderWine())
+    GTEST_SKIP() << "Wine cannot give simulators loopback addresses of their own";
   TTempFolder Folder;
   std::vector<std::unique_ptr<TSimulatorProcess>> Rack;
   Rack.push_back(Simulator("127.0.0.161"));

@@ -3,14 +3,12 @@
 // (UFileStreamPosixTest.cpp, UFileStreamWin32Test.cpp).
 #pragma once
 
+#include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 
 #include <memory>
 #include <string>
 #include <vector>
-
-// The system's description of a file that is not there.
-std::string NoSuchFileText();
 
 struct TNotRegularFile {
   std::string Path;

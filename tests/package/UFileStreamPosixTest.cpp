@@ -5,8 +5,6 @@
 
 #include <sys/stat.h>
 
-std::string NoSuchFileText() { return "No such file or directory"; }
-
 TNotRegularFiles::TNotRegularFiles(const TTempFolder& Folder)
 {
   const std::string Pipe = Folder.File("pipe.fwu");

@@ -14,8 +14,6 @@
 
 #include <windows.h>
 
-std::string NoSuchFileText() { return SystemMessage(ERROR_FILE_NOT_FOUND); }
-
 TNotRegularFiles::TNotRegularFiles(const TTempFolder& Folder)
 {
   const std::string Pipe = "\\\\.\\pipe\\" + Folder.Path().filename().string();

@@ -118,8 +118,9 @@ TEST_P(PackageMakeCommandLine, BehavesAsACommandLineTool)
   EXPECT_EQ(Make.Status, GetParam().Status);
   EXPECT_THAT(Make.Out, testing::HasSubstr(GetParam().Out));
   EXPECT_EQ(Make.Err, GetParam().Err);
-  if (GetParam().Arguments.front() != "--force")
+  if (GetParam().Arguments.front() != "--force") {
     EXPECT_EQ(ReadText(Folder, "taken.fwu"), "kept");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

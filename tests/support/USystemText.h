@@ -12,3 +12,7 @@ std::string SystemText(TError Error)
 {
   return asio::error_code(Error).message();
 }
+
+// The system's description of a file that is not there, as the file stream
+// quotes it (USystemTextPosix.cpp, USystemTextWin32.cpp).
+std::string NoSuchFileText();

@@ -1,0 +1,3 @@
+#include "tests/support/USystemText.h"
+
+std::string NoSuchFileText() { return "No such file or directory"; }

@@ -1,0 +1,7 @@
+#include "tests/support/USystemText.h"
+
+#include "package/UWin32Text.h"
+
+#include <windows.h>
+
+std::string NoSuchFileText() { return SystemMessage(ERROR_FILE_NOT_FOUND); }
