@@ -12,6 +12,14 @@
 
 namespace {
 
+std::string InQuotes(const std::string& Text)
+{
+  std::string Quoted(1, '"');
+  Quoted += Text;
+  Quoted += '"';
+  return Quoted;
+}
+
 void Field(std::ostream& Out, const char* Name, const std::string& Value)
 {
   Out << Name << std::string(15 - std::string(Name).size(), ' ') << Value << '\n';
@@ -65,14 +73,15 @@ bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8
   Field(Out, "Checksum:", ChecksumOk ? "ok" : "mismatch");
   if (ChecksumOk) {
     const char* TypeText = PackageTypeText(Kind, Variant);
-    Field(Out, "Footer tag:", "\"" + PrintableLatin1(Plain + Body - 4, 4) + "\"");
+    Field(Out, "Footer tag:", InQuotes(PrintableLatin1(Plain + Body - 4, 4)));
     Field(Out, "Kind, variant:", std::to_string(Kind) + ", " + std::to_string(Variant) + " (" +
                                      (TypeText ? TypeText : "invalid type") + ")");
   }
   try {
     const TPackageInfo Info = CheckPackage(BinFile);
-    Field(Out, "Version text:", "\"" + PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Info.VersionText.data()),
-                                                       Info.VersionText.size()) + "\"");
+    Field(Out, "Version text:",
+          InQuotes(PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Info.VersionText.data()),
+                                   Info.VersionText.size())));
     Field(Out, "Body size:", Bytes(Body));
     if (Body >= 8)
       Field(Out, "Payload size:", Bytes(Body - 8));
