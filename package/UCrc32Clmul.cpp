@@ -81,7 +81,7 @@ ZARNO_CLMUL_TARGET std::uint32_t Crc32UpdateClmul(std::uint32_t Reg, const std::
     X = _mm_xor_si128(Fold(X, ByBlock), Load(Data));
 
   // X is congruent to every byte so far; its checksum is theirs.
-  alignas(16) std::uint8_t Remainder[BlockBytes];
-  _mm_store_si128(reinterpret_cast<__m128i*>(Remainder), Reversed(X));
+  std::uint8_t Remainder[BlockBytes];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Remainder), Reversed(X));
   return Crc32UpdateBySlicing(Crc32UpdateBySlicing(0, Remainder, BlockBytes), Data, Count);
 }

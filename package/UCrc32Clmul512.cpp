@@ -71,7 +71,7 @@ ZARNO_CLMUL512_TARGET std::uint32_t Crc32UpdateClmul512(std::uint32_t Reg, const
   __m512i A[Registers];
   for (std::size_t k = 0; k < Registers; ++k)
     A[k] = Load(Data + k * RegisterBytes);
-  A[0] = _mm512_xor_si512(A[0], _mm512_castsi128_si512(_mm_set_epi32(static_cast<int>(Reg), 0, 0, 0)));
+  A[0] = _mm512_xor_si512(A[0], _mm512_zextsi128_si512(_mm_set_epi32(static_cast<int>(Reg), 0, 0, 0)));
   Data += StrideBytes;
   Count -= StrideBytes;
 
@@ -87,7 +87,7 @@ ZARNO_CLMUL512_TARGET std::uint32_t Crc32UpdateClmul512(std::uint32_t Reg, const
   for (; Count >= RegisterBytes; Count -= RegisterBytes, Data += RegisterBytes)
     X = _mm512_xor_si512(Fold(X, ByRegister), Load(Data));
 
-  alignas(64) std::uint8_t Remainder[RegisterBytes];
-  _mm512_store_si512(Remainder, Reversed(X));
+  std::uint8_t Remainder[RegisterBytes];
+  _mm512_storeu_si512(Remainder, Reversed(X));
   return Crc32UpdateClmul(Crc32UpdateClmul(0, Remainder, RegisterBytes), Data, Count);
 }

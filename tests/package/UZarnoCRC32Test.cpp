@@ -129,12 +129,12 @@ TEST_P(CRC32PathTest, GivesTheWorkedValues)
   EXPECT_EQ(Crc32Update(GetParam(), 0, Data.data(), Data.size()), 0u);
 }
 
-// Up to two of the widest path's 256-byte steps and every remainder after
-// them, from each offset within a cache line.
 INSTANTIATE_TEST_SUITE_P(Paths, CRC32PathTest, testing::ValuesIn(SupportedCrc32Paths(true)), PathTestName);
 
 class CRC32FastPathTest : public testing::TestWithParam<TCrc32Path> {};
 
+// Past two of the widest path's 256-byte steps, so every remainder follows
+// at least one whole step, from each offset within a cache line.
 TEST_P(CRC32FastPathTest, MatchesTheTableAtEveryLengthAndAlignment)
 {
   const std::vector<std::uint8_t> Data = RandomBytes(64 + 600, 2);
