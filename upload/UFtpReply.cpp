@@ -22,20 +22,30 @@ int CodeOf(const std::string& Line) { return (Line[0] - '0') * 100 + (Line[1] - 
 
 constexpr char Mask[] = "****";
 
+std::string Blanked(std::string_view Text)
+{
+  std::string Result(Text);
+  for (char& C : Result)
+    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
+      C = ' ';
+  return Result;
+}
+
 }  // namespace
 
 std::string QuoteServerText(std::string_view Line, const std::string& Secret)
 {
-  std::string Result(Line);
-  // Masked before the cut, so that no part of the secret survives at the end;
-  // the search goes on behind each mask, whatever the secret is made of.
-  if (!Secret.empty())
-    for (auto At = Result.find(Secret); At != std::string::npos; At = Result.find(Secret, At + sizeof Mask - 1))
-      Result.replace(At, Secret.size(), Mask);
+  // Control characters show as blanks; the secret is looked for as it would
+  // show, so that a server cannot get it through by echoing a blank in it as
+  // a tab. Masked before the cut, so that no part of the secret survives at
+  // the end; the search goes on behind each mask, whatever the secret is
+  // made of.
+  std::string Result = Blanked(Line);
+  const std::string Shown = Blanked(Secret);
+  if (!Shown.empty())
+    for (auto At = Result.find(Shown); At != std::string::npos; At = Result.find(Shown, At + sizeof Mask - 1))
+      Result.replace(At, Shown.size(), Mask);
   Result.resize(std::min(Result.size(), MaxQuotedLength));
-  for (char& C : Result)
-    if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F)
-      C = ' ';
   return Result;
 }
 
@@ -71,8 +81,7 @@ void TFtpReplyReader::EndLine()
       throw EFtpReplyError("The FTP server sent an invalid reply", Line);
     FFirstLineDone = true;
     FReply.Code = CodeOf(Line);
-    FMultiLine = Line.size() > 3 && Line[3] == '-';
-    FComplete = !FMultiLine;
+    FComplete = Line.size() == 3 || Line[3] != '-';
     FReply.FirstLine = std::move(Line);
     return;
   }

@@ -65,6 +65,5 @@ private:
   std::string FLine;  // the line under way
   std::size_t FBytes = 0;
   bool FFirstLineDone = false;
-  bool FMultiLine = false;
   bool FComplete = false;
 };

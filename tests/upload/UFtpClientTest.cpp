@@ -413,6 +413,10 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   // Masked before the line is cut to fit: no digit shows.
                   "The FTP server refused the password: 530 " + std::string(114, '.') + "**"},
+        // A blank in the password echoed as a tab still shows as the password.
+        TMaskCase{"EchoWithATabForABlank", "open sesame",
+                  [](TFtpServerScript& S, TFtpClient&) { S.Replies["PASS"] = "530 Not open\tsesame"; },
+                  "The FTP server refused the password: 530 Not ****"},
         TMaskCase{"EchoInAnInvalidReply", "8000",
                   [](TFtpServerScript& S, TFtpClient&) { S.Replies["PASS"] = "Password 8000?"; },
                   "The FTP server sent an invalid reply: Password ****?"}),
