@@ -40,14 +40,15 @@ TFormMainSeams SeamsFor(std::uint16_t Port, QString* Chosen, std::chrono::millis
   S.ChooseFile = [Chosen](QWidget*) { return *Chosen; };
   S.FtpPort = Port;
   S.FtpReadTimeout = ReadTimeout;
-  S.FtpDataConnectTimeout = 1s;
-  S.FtpTransferTimeout = 3s;
+  // Wide: no test here waits for one of these to run out.
+  S.FtpDataConnectTimeout = 60s;
+  S.FtpTransferTimeout = 60s;
   return S;
 }
 
 class Send : public ::testing::Test {
 protected:
-  void Start(TFtpServerScript Script = {}, std::chrono::milliseconds ReadTimeout = 3s)
+  void Start(TFtpServerScript Script = {}, std::chrono::milliseconds ReadTimeout = 60s)
   {
     Server = std::make_unique<TDeviceFtpServer>(std::move(Script));
     Form = std::make_unique<TFormMain>(SeamsFor(Server->Port(), &Chosen, ReadTimeout));

@@ -147,8 +147,8 @@ TEST_F(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
   const TTestPackage Package = WriteTestPackage(Folder / "mix.fwu", 8 * 1024 * 1024);
 
   const TFwuRun Run = RunFwuForTest(
-      {"send", Package.Path.string(), "--json", "--ftp-port", Port(Rack.FtpPort()), "--reply-timeout-ms", "3000",
-       "--data-timeout-ms", "3000", Rack.Host(0), "127.0.0.131", "127.0.0.132", "127.0.0.133", "127.0.0.134",
+      {"send", Package.Path.string(), "--json", "--ftp-port", Port(Rack.FtpPort()), "--reply-timeout-ms", "10000",
+       "--data-timeout-ms", "10000", Rack.Host(0), "127.0.0.131", "127.0.0.132", "127.0.0.133", "127.0.0.134",
        "127.0.0.135", Unreachable, Rack.Host(1)});
   EXPECT_EQ(Run.Status, 1);
   auto Results = ByHost(Run.Out);
@@ -176,7 +176,7 @@ TEST_F(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
     EXPECT_THAT(Result.dump(), testing::Not(HasSubstr(ZarnoBuildSettings::FtpPassword)));
   }
   EXPECT_THAT(Results["127.0.0.135"]["error"].get<std::string>(),
-              testing::MatchesRegex(".* port [1-9][0-9]* of this PC within 3 s\\. The most common cause is a "
+              testing::MatchesRegex(".* port [1-9][0-9]* of this PC within 10 s\\. The most common cause is a "
                                     "firewall on this PC refusing .* from 127\\.0\\.0\\.135 .*"));
   for (const int Good : {0, 1}) {
     EXPECT_EQ(Results[Rack.Host(Good)]["outcome"], "done");

@@ -51,14 +51,25 @@ std::vector<std::string> Normalised(std::vector<std::string> Log)
   return Log;
 }
 
-void Configure(TFtpClient& Client, std::uint16_t Port, TFtpClient::TDuration ReadTimeout = 60s)
+// Time-outs are short only where a test waits for one to run out; elsewhere
+// they only guard against a hang.
+void Configure(TFtpClient& Client, std::uint16_t Port, TFtpClient::TDuration ReadTimeout = 60s,
+               TFtpClient::TDuration DataConnectTimeout = 60s)
 {
   Client.SetHost("127.0.0.1");
   Client.SetPort(Port);
   Client.SetUsername(TestUser);
   Client.SetPassword(TestPassword);
   Client.SetReadTimeout(ReadTimeout);
-  Client.SetDataConnectTimeout(100ms);
+  Client.SetDataConnectTimeout(DataConnectTimeout);
+}
+
+// What a test waits for when the server never opens the data connection.
+constexpr TFtpClient::TDuration NoDataConnectionWait = 100ms;
+
+TFtpClient::TDuration DataConnectTimeoutFor(const TFtpServerScript& Script)
+{
+  return Script.OpenDataConnection ? 60s : NoDataConnectionWait;
 }
 
 const std::vector<std::string> LoginAndType{"USER zarno", "PASS 7391", "TYPE I"};
@@ -182,7 +193,7 @@ TEST_P(TFtpClientScenario, SequenceStoredBytesAndOutcome)
   Fill(Stream, Image);
 
   TFtpClient Client;
-  Configure(Client, Server.Port(), Row.ReadTimeout);
+  Configure(Client, Server.Port(), Row.ReadTimeout, DataConnectTimeoutFor(Row.Script));
   std::string Error;
   bool Connected = false;
   try {
@@ -232,7 +243,7 @@ TEST_P(TFtpClientFailureKind, SaysWhichFailureItWas)
   TMemoryStream Stream;
   Fill(Stream, Pattern(GetParam().ImageSize));
   TFtpClient Client;
-  Configure(Client, Server.Port(), 200ms);
+  Configure(Client, Server.Port(), Script.Greeting.empty() ? 200ms : 60s, DataConnectTimeoutFor(Script));
   std::optional<TFtpFailure> Kind;
   try {
     Client.Connect();
@@ -271,7 +282,7 @@ TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
   TMemoryStream Stream;
   Fill(Stream, Pattern(1000));
   TFtpClient Client;
-  Configure(Client, Server.Port());
+  Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
   Client.Connect();
   EXPECT_THROW(Client.Store(Stream, "zarno.bin"), EFtpError);
   Client.Disconnect();
