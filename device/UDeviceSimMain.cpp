@@ -1,5 +1,6 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
+#include "cli/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
 #include "package/UZarnoCRC32.h"
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <mutex>
 #include <stdexcept>
 
@@ -20,15 +22,14 @@ int main(int argc, char** argv)
   try {
     Options = ParseSimulatorOptions({argv + 1, argv + argc});
   } catch (const std::invalid_argument& Error) {
-    std::fprintf(stderr, "zarno-device-sim: %s; --help lists the options.\n", Error.what());
-    return 2;
+    return ReportUsageError("zarno-device-sim", Error.what(), std::cerr);
   }
   if (Options.Help) {
     std::fputs(SimulatorUsage, stdout);
     return 0;
   }
   if (Options.Version) {
-    std::puts("zarno-device-sim (Zarno FW Updater v" ZARNO_PRODUCT_VERSION ")");
+    std::printf("zarno-device-sim (%s)\n", ProductVersion);
     return 0;
   }
 

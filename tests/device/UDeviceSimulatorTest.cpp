@@ -144,7 +144,7 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
                            {"STOR firmware.bin", "553"},
                            {"NOOP", "200"}});
   }
-  {  // Part of an image, then both connections reset.
+  {  // Some of an image, then both connections reset.
     TRawFtp Client(Simulator.FtpPort());
     Login(Client);
     Client.OpenStore("zarno.bin");
@@ -152,7 +152,7 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
     Reset(Client.Data);
     Reset(Client.Socket);
   }
-  {  // Part of an image with an orderly close: the checksum tells.
+  {  // Some of an image with an orderly close: the checksum tells.
     TRawFtp Client(Simulator.FtpPort());
     Login(Client);
     Client.OpenStore("image.cop");
@@ -233,8 +233,8 @@ TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsD
       {{"--help"}, 0, "usage: zarno-device-sim [options]\n", ""},
       {{"-h"}, 0, "usage: zarno-device-sim [options]\n", ""},
       {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater v2.00)\n", ""},
-      {{"--colour"}, 2, "", "zarno-device-sim: unknown option \"--colour\"; --help lists the options.\n"},
-      {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value; --help lists the options.\n"},
+      {{"--colour"}, 2, "", "zarno-device-sim: unknown option \"--colour\" (see zarno-device-sim --help)\n"},
+      {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value (see zarno-device-sim --help)\n"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Arguments.front());
@@ -251,7 +251,7 @@ TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
 {
   std::vector<std::string> Reports;
   TFtpServerScript Script;
-  Script.IdleTimeout = 300ms;
+  Script.IdleTimeout = 2s;  // the test's own steps, each well within it, never run into it
   Script.OnUpload = [&Reports](const TFtpServerUpload& U) {
     Reports.push_back(U.Name + " " + std::to_string(U.Size) + (U.Complete ? " complete" : " incomplete"));
   };
@@ -268,7 +268,8 @@ TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
     asio::write(Client.Data, asio::buffer("abc", 3));
     EXPECT_EQ(Client.Reply().substr(0, 3), "426");
   }
-  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+  // Both sessions over: the server's thread has made its report.
+  ASSERT_TRUE(Server.WaitForSessions(2, 60s));
   TRawFtp Next(Server.Port());
   EXPECT_EQ(Next.Greeting.substr(0, 3), "220");
   EXPECT_EQ(Reports, std::vector<std::string>{"zarno.bin 3 incomplete"});
