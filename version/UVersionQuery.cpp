@@ -35,7 +35,6 @@ void TVersionQuery::Run(const std::string& Host, std::uint16_t Port)
   UDPClient.SetPort(Port);
   UDPClient.Open();
   TBuffer Reply{};
-  ClearVersions();
   // Versions read from a frame that the checks then refused are not the
   // device's answer.
   if (!QueryWithRetry(VersionRequest, Reply))
@@ -94,8 +93,8 @@ bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
     UDPClient.Send(Request);
     WaitMs(RequestWaitMs);
     Length = UDPClient.Receive(Buffer, ReceiveTimeout);
-    // The versions are read before any check, from whatever the buffer
-    // holds; a refused reply may thus still set them.
+    // The versions are read before any check, from the fixed offsets of
+    // whatever the buffer holds; a failed query drops them again.
     ParseVersionReply(Buffer);
     if (!IsAcknowledged(Buffer, Length))
       return false;
