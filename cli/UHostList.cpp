@@ -1,6 +1,6 @@
 #include "cli/UHostList.h"
 
-#include "app/UDeviceAddress.h"
+#include "net/UDeviceAddress.h"
 #include "cli/UUsageError.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "upload/UFtpClient.h"
 
-#include "app/UDeviceAddress.h"
+#include "net/UDeviceAddress.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "version/UUdpClient.h"
 
-#include "app/UDeviceAddress.h"
+#include "net/UDeviceAddress.h"
 
 #include <algorithm>
 #include <system_error>

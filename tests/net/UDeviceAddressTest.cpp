@@ -1,6 +1,6 @@
 // The one reading of a device address text, as the version query and the
 // upload both use it.
-#include "app/UDeviceAddress.h"
+#include "net/UDeviceAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/UDeviceAddress.h"
+#include "net/UDeviceAddress.h"
 
 #include <string>
 
