@@ -143,6 +143,11 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
     }
   } catch (const EUsage& Error) {
     return ReportUsageError(Program, Error.what(), Console.Err);
+  } catch (const std::exception& Error) {
+    // The system failed the program itself (no memory, no thread): said in
+    // one line, as a failure.
+    Console.Err << Program << ": " << Error.what() << std::endl;
+    return 1;
   }
   return 2;
 }
