@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the tests labelled "upload" (the worker, its hand-overs, the FTP
-# client and the window's Send) with ThreadSanitizer in a build of their own
-# (build-tsan under the folder given as $1, else the repository root) and runs
-# them. Which tests those are comes from their labels, so a new upload test
-# joins by its label alone. Any race report fails the run; the only
-# suppressions are for Qt's own uninstrumented libraries (tests/tsan.supp).
+# client, the window's Send and the command-line updater's uploads) with
+# ThreadSanitizer in a build of their own (build-tsan under the folder given
+# as $1, else the repository root) and runs them. Which tests those are comes
+# from their labels, so a new upload test joins by its label alone. Any race
+# report fails the run; the only suppressions are for Qt's own uninstrumented
+# libraries (tests/tsan.supp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root}/build-tsan"
