@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <asio.hpp>
+
 #include <stdexcept>
 #include <unistd.h>
 
@@ -57,3 +59,20 @@ std::vector<std::string> TDeviceRack::WaitForLines(std::size_t Count, std::chron
   return FLines;
 }
 
+
+TStalledDevices::TStalledDevices(int Count, int Silent, int First)
+{
+  using namespace std::chrono_literals;
+  for (int Device = 0; Device < Count; ++Device) {
+    TFtpServerScript Script;
+    if (Device < Silent) {
+      Script.Greeting.clear();
+    } else {
+      Script.OpenDataConnection = false;
+      Script.FinalReplyDelay = 60s;
+    }
+    Hosts.push_back("127.0.0." + std::to_string(First + Device));
+    Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Port(),
+                                                         asio::ip::make_address_v4(Hosts.back())));
+  }
+}

@@ -4,6 +4,7 @@
 // Each keeps its images in a folder of its own and reports its verdicts.
 #pragma once
 
+#include "device/UDeviceFtpServer.h"
 #include "device/UDeviceSimulator.h"
 
 #include <chrono>
@@ -46,3 +47,14 @@ private:
   std::vector<std::unique_ptr<TDeviceSimulator>> FDevices;
 };
 
+
+// FTP servers on consecutive loopback addresses from 127.0.0.First on, all on
+// one port, that keep an upload waiting for good: the first Silent never
+// greet, the others never open the data connection.
+struct TStalledDevices {
+  TStalledDevices(int Count, int Silent, int First);
+  std::uint16_t Port() const { return Devices.front()->Port(); }
+
+  std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
+  std::vector<std::string> Hosts;
+};

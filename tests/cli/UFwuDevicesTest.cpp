@@ -236,22 +236,11 @@ TEST(FwuStop, TheStopCutsEveryDeviceAndReportsEachCancelled)
 {
   TTempFolder Folder;
   const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);
-  std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
-  std::vector<std::string> Hosts;
-  for (int Device = 0; Device < 6; ++Device) {
-    TFtpServerScript Script;
-    if (Device < 2) {
-      Script.Greeting.clear();
-    } else {
-      Script.OpenDataConnection = false;
-      Script.FinalReplyDelay = 60s;
-    }
-    Hosts.push_back("127.0.0." + std::to_string(151 + Device));
-    Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
-                                                         asio::ip::make_address_v4(Hosts.back())));
-  }
+  TStalledDevices Stalled(6, 2, 151);
+  const auto& Devices = Stalled.Devices;
+  const auto& Hosts = Stalled.Hosts;
   std::vector<std::string> Arguments{"send", Package.Path.string(), "--json", "--jobs", "4", "--ftp-port",
-                                     Port(Devices[0]->Port()), "--reply-timeout-ms", "60000", "--data-timeout-ms",
+                                     Port(Stalled.Port()), "--reply-timeout-ms", "60000", "--data-timeout-ms",
                                      "60000"};
   Arguments.insert(Arguments.end(), Hosts.begin(), Hosts.end());
 

@@ -1,7 +1,7 @@
 // zarno-fwu as the technician runs it, a process of its own: a rack from a
 // hosts file against the simulator program, and Ctrl+C in the middle of a
 // send to many devices.
-#include "device/UDeviceFtpServer.h"
+#include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UTestPackage.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
@@ -67,24 +67,11 @@ TEST(FwuProgram, CtrlCEndsAManyDeviceSendWithinASecond)
 {
   TTempFolder Folder;
   const TTestPackage Package = WriteTestPackage(Folder / "stop.fwu", 1000);
-  std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
-  std::vector<std::string> Arguments;
-  for (int Device = 0; Device < 8; ++Device) {
-    TFtpServerScript Script;
-    if (Device < 4) {
-      Script.Greeting.clear();
-    } else {
-      Script.OpenDataConnection = false;
-      Script.FinalReplyDelay = 60s;
-    }
-    const std::string Host = "127.0.0." + std::to_string(171 + Device);
-    Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
-                                                         asio::ip::make_address_v4(Host)));
-    Arguments.push_back(Host);
-  }
-  Arguments.insert(Arguments.begin(), {"send", Utf8Path(Package.Path), "--ftp-port",
-                                       std::to_string(Devices[0]->Port()), "--reply-timeout-ms", "60000",
-                                       "--data-timeout-ms", "60000"});
+  TStalledDevices Stalled(8, 4, 171);
+  const auto& Devices = Stalled.Devices;
+  std::vector<std::string> Arguments{"send", Utf8Path(Package.Path), "--ftp-port", std::to_string(Stalled.Port()),
+                                     "--reply-timeout-ms", "60000", "--data-timeout-ms", "60000"};
+  Arguments.insert(Arguments.end(), Stalled.Hosts.begin(), Stalled.Hosts.end());
   TChildProcess Fwu(ZARNO_FWU, Arguments);
   for (int Device = 0; Device < 4; ++Device)
     ASSERT_TRUE(Devices[Device]->WaitForConnections(1, 60s)) << Device;
