@@ -7,6 +7,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -47,8 +48,18 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
 
   std::vector<std::thread> Threads;
   const std::size_t ThreadCount = std::min<std::size_t>(Count, static_cast<std::size_t>(std::max(Jobs, 1)));
-  for (std::size_t I = 0; I < ThreadCount; ++I)
-    Threads.emplace_back(Worker);
+  Threads.reserve(ThreadCount);
+  for (std::size_t I = 0; I < ThreadCount; ++I) {
+    try {
+      Threads.emplace_back(Worker);
+    } catch (const std::system_error&) {
+      // The system has no more threads: those running share every device
+      // among them.
+      if (Threads.empty())
+        throw;
+      break;
+    }
+  }
   {
     std::unique_lock Guard(Lock);
     while (Finished < Count) {
