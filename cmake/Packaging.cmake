@@ -49,13 +49,15 @@ set(CPACK_PACKAGE_VENDOR "Zarno")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Firmware updater for networked Zarno devices")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zarno FW Updater team <fw-updater@localhost>")
+# The maker's own domain, as the desktop entry's id (com.zarno.fwupdater) names it.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Zarno FW Updater team <fw-updater@zarno.com>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION
-    "The updater window (ZarnoFWUpdater) checks a device's firmware versions, loads and
-checks a firmware package and uploads it to the device. Beside it: the package tools
-and a device simulator for trying the updater without hardware.")
+    "The updater window (ZarnoFWUpdater) checks a device's firmware versions,
+loads and checks a firmware package and uploads it to the device. Beside it:
+the command-line updater zarno-fwu for one device or a rack, the package
+maker and a device simulator for trying the updater without hardware.")
 if(ZARNO_DEVELOPMENT_SETTINGS)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 
@@ -63,3 +65,30 @@ Built with the development settings: this package matches no real device and
 must not be installed at a site.")
 endif()
 
+# /usr/share/doc/zarno-fw-updater: the machine-readable copyright file and the
+# package's changelog (a native package: changelog.gz), kept in
+# cmake/debian/, and the reasoned overrides of what lintian reports.
+if(NOT WIN32)
+  set(_debian "${PROJECT_SOURCE_DIR}/cmake/debian")
+  file(STRINGS "${_debian}/changelog" _latest LIMIT_COUNT 1)
+  if(NOT _latest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
+    message(FATAL_ERROR "cmake/debian/changelog begins with \"${_latest}\": "
+                        "its latest entry must be of version ${CPACK_PACKAGE_VERSION}")
+  endif()
+  set(_doc "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+  install(FILES "${_debian}/copyright" DESTINATION "${_doc}")
+  install(FILES "${_debian}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+          RENAME "${CPACK_PACKAGE_NAME}")
+  if(TARGET zarno_manpages)
+    set(_changelog "${PROJECT_BINARY_DIR}/debian/changelog")
+    add_custom_command(
+      OUTPUT "${_changelog}.gz"
+      COMMAND "${CMAKE_COMMAND}" -E copy "${_debian}/changelog" "${_changelog}"
+      COMMAND "${ZARNO_GZIP}" -n -9 -f "${_changelog}"
+      DEPENDS "${_debian}/changelog"
+      COMMENT "Compressing the package's changelog"
+      VERBATIM)
+    add_custom_target(zarno_deb_changelog ALL DEPENDS "${_changelog}.gz")
+    install(FILES "${_changelog}.gz" DESTINATION "${_doc}")
+  endif()
+endif()
