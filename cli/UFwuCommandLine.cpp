@@ -10,8 +10,8 @@ const char Description[] =
     "asks them for their versions, checks a package once and uploads it to every device.";
 
 const char Footer[] =
-    "Exit status: 0 every device done; 1 a device failed (the others still ran to the end);\n"
-    "2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
+    "Exit status: 0 every device done; 1 a device failed (the others still ran to the end)\n"
+    "or the system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
     "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
 
 void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
@@ -25,10 +25,16 @@ void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
       ->check(CLI::Range(1, 256).description(""))
       ->capture_default_str();
   Command.add_flag("--json", Options.Json, "One JSON object per line for each device, for scripts");
-  Command.add_option("--udp-port", Options.UdpPort, "The devices' version port")
-      ->type_name("PORT")
-      ->check(CLI::Range(1, 65535).description(""))
-      ->capture_default_str();
+}
+
+// A time-out in milliseconds, from 1 ms to an hour, with the client's own as its default.
+void AddTimeout(CLI::App& Command, const char* Name, std::optional<int>& Value, int Default, const char* What)
+{
+  Command.add_option(Name, Value, What)
+      ->type_name("MS")
+      ->check(CLI::Range(1, 3600000).description(""))
+      ->default_str(std::to_string(Default))
+      ->group("Time-outs, in milliseconds (raise them for a slow link)");
 }
 
 }  // namespace
@@ -44,6 +50,10 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
 
   CLI::App* Versions = App.add_subcommand("versions", "Ask each device for its main and co-processor firmware versions");
   AddDeviceOptions(*Versions, Options);
+  Versions->add_option("--udp-port", Options.UdpPort, "The devices' version port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str();
 
   CLI::App* Send = App.add_subcommand("send", "Check a package once, then upload it to each device");
   Send->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
@@ -52,10 +62,12 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
       ->type_name("PORT")
       ->check(CLI::Range(1, 65535).description(""))
       ->capture_default_str();
-  // For tests, which cannot wait out a device's real time-outs.
-  Send->add_option("--reply-timeout-ms", Options.ReplyTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
-  Send->add_option("--data-timeout-ms", Options.DataConnectTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
-  Send->add_option("--transfer-timeout-ms", Options.TransferTimeoutMs)->check(CLI::Range(1, 3600000))->group("");
+  AddTimeout(*Send, "--reply-timeout-ms", Options.ReplyTimeoutMs, DefaultReplyTimeoutMs,
+             "How long a device may take to begin each FTP reply, and again to complete it");
+  AddTimeout(*Send, "--data-timeout-ms", Options.DataConnectTimeoutMs, DefaultDataConnectTimeoutMs,
+             "How long a device may take to open the data connection back to this PC");
+  AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, DefaultTransferTimeoutMs,
+             "How long a device may take to accept each 32 KiB of the image");
 
   CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");
   Inspect->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();

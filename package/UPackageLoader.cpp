@@ -76,6 +76,10 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
   const char* TypeText = PackageTypeText(Kind, Variant);
   if (TypeText == nullptr)
     Refuse("Corrupted binfile: invalid FW type.");
+  // A body of no more than checksum and footer tag passes every test above
+  // but carries nothing for the device to install.
+  if (BodySize <= PackageEmptyBodySize)
+    Refuse("Empty binfile: the package holds no firmware.");
 
   TPackageInfo Info;
   Info.TypeText = TypeText;

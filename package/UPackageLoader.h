@@ -1,7 +1,8 @@
 // Loading a firmware package: decrypts the package file into the firmware
-// image BinFile, cuts off the 32-byte trailer and tests checksum, footer tag
-// and type. Every refusal is a std::runtime_error whose message is the text
-// for the status line; after a refusal BinFile is empty.
+// image BinFile, cuts off the 32-byte trailer and tests checksum, footer tag,
+// type and that the body holds some firmware. Every refusal is a
+// std::runtime_error whose message is the text for the status line; after a
+// refusal BinFile is empty.
 #pragma once
 
 #include "UMemoryStream.h"
@@ -16,6 +17,8 @@
 inline constexpr std::int64_t PackageTrailerSize = 32;
 inline constexpr std::int64_t PackageVersionTextSize = 30;
 inline constexpr std::int64_t PackageMinSize = PackageTrailerSize + 4;
+// A body of checksum and footer tag alone, or less, holds no firmware byte.
+inline constexpr std::int64_t PackageEmptyBodySize = 8;
 // Sizes are 32-bit counts: a package is shorter than 2 GiB.
 inline constexpr std::int64_t PackageSizeLimit = std::int64_t{1} << 31;
 

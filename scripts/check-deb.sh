@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Checks the Debian package of a configured build (the folder given as $1,
-# normally build-release): makes it, checks that its dependencies can be had
-# on this machine, installs it into a throw-away root with dpkg, starts every
-# program it installs, validates its desktop entry and AppStream metainfo,
-# and removes it again, after which nothing of it may be left.
+# normally build-release): makes it, runs lintian on it (no error, and no
+# warning that the package does not override with its reason), checks that
+# its dependencies can be had on this machine, installs it into a throw-away
+# root with dpkg, starts every program it installs, validates its desktop
+# entry and AppStream metainfo, and removes it again, after which nothing of
+# it may be left.
 set -euo pipefail
 build="$(cd "${1:?usage: check-deb.sh BUILD-FOLDER}" && pwd)"
 
@@ -12,6 +14,9 @@ debs=("$build"/zarno-fw-updater_*.deb)
 [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || { echo "expected one package in $build, found: ${debs[*]}"; exit 1; }
 deb="${debs[0]}"
 echo "Package: $(basename "$deb")"
+
+# lintian honours the overrides the package ships, each with its reason.
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 
 # Its dependencies, derived from the programs' libraries, are to be had here.
 apt-get install --simulate -qq "$deb" >/dev/null
@@ -31,6 +36,7 @@ for program in "$root"/usr/bin/*; do programs+=("$(basename "$program")"); done
 echo "Programs: ${programs[*]}"
 [[ " ${programs[*]} " == *" ZarnoFWUpdater "* ]] || fail "the updater is not installed"
 for program in "${programs[@]}"; do
+  [[ -f "$root/usr/share/man/man1/$program.1.gz" ]] || fail "$program has no manual page"
   if [[ "$program" == ZarnoFWUpdater ]]; then
     # The window takes no command line: it starts and keeps running until it
     # is closed (here on the offscreen platform, stopped after 3 s).
@@ -41,8 +47,11 @@ for program in "${programs[@]}"; do
   fi
   "$root/usr/bin/$program" --help >/dev/null || fail "$program --help"
   "$root/usr/bin/$program" --version >/dev/null || fail "$program --version"
-  [[ -f "$root/usr/share/man/man1/$program.1.gz" ]] || fail "$program has no manual page"
 done
+
+doc="$root/usr/share/doc/zarno-fw-updater"
+[[ -f "$doc/copyright" ]] || fail "no copyright file"
+[[ -f "$doc/changelog.gz" ]] || fail "no changelog"
 
 for desktop in "$root"/usr/share/applications/*.desktop; do
   desktop-file-validate "$desktop" || fail "desktop entry $(basename "$desktop")"

@@ -11,7 +11,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   python3 python3-pyftpdlib curl
   fonts-wine
-  help2man desktop-file-utils appstream dpkg-dev
+  desktop-file-utils appstream dpkg-dev lintian man-db
   "$@"
 )
 

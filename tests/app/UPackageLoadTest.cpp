@@ -122,6 +122,14 @@ TEST_F(PackageLoad, ARefusedLoadAfterAGoodOneLeavesNothingUsable)
   EXPECT_FALSE(Form.ButtonSend->isEnabled());
 }
 
+TEST_F(PackageLoad, APackageWithoutFirmwareIsRefusedAndCannotBeSent)
+{
+  Load(WritePackage("empty.fwu", {{}, 0, 0, "M0", ""}));
+  EXPECT_EQ(Shown(), (QStringList{"Not Specified", "Not Specified", "Empty binfile: the package holds no firmware."}));
+  EXPECT_FALSE(Form.ButtonSend->isEnabled());
+  EXPECT_EQ(TFormMainProbe::BinFile(Form)->Size(), 0);
+}
+
 TEST_F(PackageLoad, AFileThatCannotBeOpenedIsReportedWithItsPathAndTheSystemsReason)
 {
   TErrorBoxRecorder Box;

@@ -1,6 +1,7 @@
 // zarno-fwu's command line as a command-line tool: help and version on
 // standard output, usage errors in one line on standard error, the hosts
 // file, and the package inspector.
+#include "cli/UFwuCommandLine.h"
 #include "cli/UHostList.h"
 #include "cli/UUsageError.h"
 #include "tests/cli/UDeviceRack.h"
@@ -9,6 +10,7 @@
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
+#include "upload/UFtpClient.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -61,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoPackage", {"send"}, 2, "", "zarno-fwu: PACKAGE is required" + SeeHelp},
         TUsageCase{"NoDevice", {"versions"}, 2, "",
                    "zarno-fwu: no device given: name its address, or a hosts file with --hosts FILE" + SeeHelp},
+        TUsageCase{"SendTakesNoVersionPort", {"send", "p.fwu", "--udp-port", "7000", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: unknown option --udp-port" + SeeHelp},
+        TUsageCase{"VersionsTakesNoTimeOut", {"versions", "--reply-timeout-ms", "1000", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: unknown option --reply-timeout-ms" + SeeHelp},
+        TUsageCase{"TimeOutOutOfRange", {"send", "p.fwu", "--data-timeout-ms", "0", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --data-timeout-ms: Value 0 not in range 1 to 3600000" + SeeHelp},
         TUsageCase{"JobsOutOfRange", {"versions", "--jobs", "0", "10.0.0.1"}, 2, "",
                    "zarno-fwu: --jobs: Value 0 not in range 1 to 256" + SeeHelp},
         TUsageCase{"AddressWithAnEmptyNumber", {"versions", "10.0..1"}, 2, "",
@@ -73,6 +81,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "zarno-fwu: cannot read the hosts file \"/nonexistent/rack.txt\": No such file or directory" +
                        SeeHelp}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Each command lists the options it takes and no other: the version port is
+// versions' alone, the FTP port and the time-outs send's. The time-outs show
+// the FTP client's own defaults, in the unit they are given in.
+TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
+{
+  const TFtpClient Client;
+  EXPECT_EQ(Client.ReadTimeout().count(), DefaultReplyTimeoutMs);
+  EXPECT_EQ(Client.ReplyTimeout().count(), DefaultReplyTimeoutMs);
+  EXPECT_EQ(Client.DataConnectTimeout().count(), DefaultDataConnectTimeoutMs);
+  EXPECT_EQ(Client.TransferTimeout().count(), DefaultTransferTimeoutMs);
+
+  const TFwuRun Send = RunFwuForTest({"send", "--help"});
+  EXPECT_THAT(Send.Out, HasSubstr("Time-outs, in milliseconds"));
+  for (const char* Shown : {"--ftp-port PORT=21", "--reply-timeout-ms MS=180000", "--data-timeout-ms MS=10000",
+                            "--transfer-timeout-ms MS=180000"})
+    EXPECT_THAT(Send.Out, HasSubstr(Shown));
+  EXPECT_THAT(Send.Out, Not(HasSubstr("--udp-port")));
+
+  const TFwuRun Versions = RunFwuForTest({"versions", "--help"});
+  EXPECT_THAT(Versions.Out, HasSubstr("--udp-port PORT=7000"));
+  EXPECT_THAT(Versions.Out, Not(HasSubstr("--ftp-port")));
+  EXPECT_THAT(Versions.Out, Not(HasSubstr("timeout")));
+}
 
 TEST(FwuInspect, AMissingPackageIsNamedWithTheSystemsReason)
 {
@@ -169,6 +201,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Checksum:      ok", "Kind, variant: 2, 0 (invalid type)",
                       "Verdict:       refused: Corrupted binfile: invalid FW type."},
                      {"Version text", "v9"}},
+        TInspectCase{"NoFirmware",
+                     [] { return Made({{}, 0, 1, "v0", ""}); },
+                     2,
+                     {"Checksum:      ok", "Kind, variant: 0, 1 (KRZ Main)",
+                      "Verdict:       refused: Empty binfile: the package holds no firmware."},
+                     {"Stored as"}},
         TInspectCase{"TooShort", [] { return std::vector<std::uint8_t>(35, 0); }, 2,
                      {"File size:     35 bytes", "Verdict:       refused: Corrupted binfile: file too short."},
                      {"Checksum"}}),

@@ -223,6 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return F / "p.fwu";
                  },
                  [](const auto&) { return std::string("Corrupted binfile: file too short."); }},
+        TRefusal{"NoFirmware", [](const TTempFolder& F) { return WriteTestPackage(F / "p.fwu", 0).Path; },
+                 [](const auto&) { return std::string("Empty binfile: the package holds no firmware."); }},
         TRefusal{"Missing", [](const TTempFolder& F) { return F / "none.fwu"; },
                  [](const std::filesystem::path& P) {
                    return "Cannot open file \"" + P.string() + "\". " + NoSuchFileText();

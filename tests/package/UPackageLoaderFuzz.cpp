@@ -67,6 +67,8 @@ TOutcome Expected(const std::uint8_t* Plain, std::size_t L)
     return Refusal("Corrupted binfile: footer mismatch.");
   if (Kind > 1 || Variant > 1)
     return Refusal("Corrupted binfile: invalid FW type.");
+  if (Body <= 8)
+    return Refusal("Empty binfile: the package holds no firmware.");
   static const char* const Types[2][2] = {{"Zarno Main", "KRZ Main"}, {"Zarno Cop", "KRZ Cop"}};
   std::size_t N = 0;
   while (N < 30 && Plain[Body + N] != 0)

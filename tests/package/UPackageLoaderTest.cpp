@@ -65,6 +65,7 @@ const std::string CRC = "Corrupted binfile: CRC mismatch.";
 const std::string Footer = "Corrupted binfile: footer mismatch.";
 const std::string Type = "Corrupted binfile: invalid FW type.";
 const std::string Short = "Corrupted binfile: file too short.";
+const std::string Empty = "Empty binfile: the package holds no firmware.";
 
 TLoadCase Loads(const char* Name, std::function<TBytes()> Plain, std::string TypeText, std::string VersionText,
                 TEncipher By = TEncipher::Maker)
@@ -107,11 +108,20 @@ const TLoadCase LoadCases[] = {
     Loads("VersionStopsAtZero", [] { return Package(0, 0, std::string("ab\0cd", 5)); }, "Zarno Main", "ab"),
     Loads("VersionLatin1", [] { return Package(0, 0, "r\xE9v 1"); }, "Zarno Main", "r\xE9v 1"),
 
+    // A body of checksum and footer tag alone holds no firmware: refused
+    // once every other test has passed. One payload byte is enough.
+    Refused("EmptyPayload", [] { return Package(0, 0, "v1", "", 0); }, Empty),
+    Refused("EmptyPayloadCop", [] { return Package(1, 1, "v1", "", 0); }, Empty),
+    Loads("OnePayloadByte", [] { return Package(0, 0, "v1", "", 1); }, "Zarno Main", "v1"),
+    Refused("EmptyPayloadFooterFirst", [] { return Package(0, 0, "v1", "CCOP", 0); }, Footer),
+    Refused("EmptyPayloadTypeFirst", [] { return Package(0, 2, "v1", "", 0); }, Type),
+
     // Bodies too small for a checksum field: the bytes before the tag must
-    // have checksum 0, which only zero bytes have.
-    Loads("Package36Bytes", [] { return Raw("AAPP"); }, "Zarno Main", "1"),
-    Loads("Body5Zero", [] { return Raw(std::string("\0AAPP", 5)); }, "Zarno Main", "1"),
-    Loads("Body7Zeros", [] { return Raw(std::string("\0\0\0CCOP", 7), 1); }, "Zarno Cop", "1"),
+    // have checksum 0, which only zero bytes have; what passes holds no
+    // firmware either.
+    Refused("Package36Bytes", [] { return Raw("AAPP"); }, Empty),
+    Refused("Body5Zero", [] { return Raw(std::string("\0AAPP", 5)); }, Empty),
+    Refused("Body7Zeros", [] { return Raw(std::string("\0\0\0CCOP", 7), 1); }, Empty),
     Refused("Body6NonZero", [] { return Raw(std::string("\0\x01" "AAPP", 6)); }, CRC),
 
     // Files that are no package at all.
