@@ -25,7 +25,8 @@ namespace {
 
 const char Program[] = "zarno-fwu";
 
-std::vector<std::string> CollectHosts(const TFwuOptions& Options)
+// Every name is looked up here, once, before anything is sent.
+std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp)
 {
   std::vector<THostEntry> Entries;
   for (const std::string& Host : Options.Hosts)
@@ -33,7 +34,16 @@ std::vector<std::string> CollectHosts(const TFwuOptions& Options)
   if (!Options.HostsFile.empty())
     for (THostEntry& Entry : ReadHostsFile(Options.HostsFile))
       Entries.push_back(std::move(Entry));
-  return CheckHosts(Entries);
+  return CheckHosts(Entries, LookUp);
+}
+
+// The devices as the technician named them: what the reports show.
+std::vector<std::string> HostsOf(const std::vector<TNamedDevice>& Devices)
+{
+  std::vector<std::string> Hosts;
+  for (const TNamedDevice& Device : Devices)
+    Hosts.push_back(Device.Host);
+  return Hosts;
 }
 
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
@@ -59,12 +69,13 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
   }
 }
 
-int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<std::string> Hosts = CollectHosts(Options);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp);
+  const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
-    return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
+    return QueryVersions(Devices[Device], Options.UdpPort, Cancel, OnStep);
   });
   return RunExitCode(Results);
 }
@@ -84,9 +95,10 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
   return Settings;
 }
 
-int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<std::string> Hosts = CollectHosts(Options);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp);
+  const std::vector<std::string> Hosts = HostsOf(Devices);
   // Checked once, exactly as the window loads it; nothing is sent when it is refused.
   TMemoryStream BinFile;
   TPackageInfo Package;
@@ -117,14 +129,15 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
   const TUploadSettings Settings = UploadSettings(Options);
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
-    return UploadImage(Hosts[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
+    return UploadImage(Devices[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
   return RunExitCode(Results);
 }
 
 }  // namespace
 
-int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel)
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
+           const TNameLookUp& LookUp)
 {
   TFwuOptions Options;
   CLI::App App("", Program);
@@ -137,9 +150,9 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
     case TFwuCommand::Inspect:
       return RunInspect(Options, Console);
     case TFwuCommand::Versions:
-      return RunVersions(Options, Console, Cancel);
+      return RunVersions(Options, Console, Cancel, LookUp);
     case TFwuCommand::Send:
-      return RunSend(Options, Console, Cancel);
+      return RunSend(Options, Console, Cancel, LookUp);
     }
   } catch (const EUsage& Error) {
     return ReportUsageError(Program, Error.what(), Console.Err);

@@ -2,55 +2,35 @@
 // as they stand, a host name to the first address of its look-up.
 #include "net/UDeviceLookup.h"
 
+#include "tests/support/UNameTable.h"
 #include "tests/version/ULookupFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <asio.hpp>
 
-#include <map>
 #include <system_error>
 
 namespace {
 
-// Names and their addresses as a name server might give them; every question
-// recorded.
-struct TNames {
-  std::map<std::string, std::vector<TIPv4Octets>> Known;
-  std::vector<std::string> Asked;
-
-  TNameLookUp LookUp()
-  {
-    return [this](const std::string& Name) {
-      Asked.push_back(Name);
-      const auto Found = Known.find(Name);
-      if (Found == Known.end())
-        throw std::system_error(asio::error::host_not_found);
-      return Found->second;
-    };
-  }
-};
-
 TEST(DeviceLookUp, FourNumbersAreTheAddressWithoutAnyLookUp)
 {
-  TNames Names;
+  TNameTable Names({});
   EXPECT_EQ(LookUpDevice("010.0.0.7", Names.LookUp()), (TIPv4Octets{10, 0, 0, 7}));
   EXPECT_THROW(LookUpDevice("0x7f.0.0.1", Names.LookUp()), EDeviceAddressError);
-  EXPECT_TRUE(Names.Asked.empty());
+  EXPECT_TRUE(Names.Asked().empty());
 }
 
 TEST(DeviceLookUp, ANameIsTheFirstAddressItsLookUpGivesNeverAnother)
 {
-  TNames Names;
-  Names.Known["rack-7"] = {{127, 0, 0, 71}, {127, 0, 0, 72}};
+  TNameTable Names({{"rack-7", {{127, 0, 0, 71}, {127, 0, 0, 72}}}});
   EXPECT_EQ(LookUpDevice("rack-7", Names.LookUp()), (TIPv4Octets{127, 0, 0, 71}));
-  EXPECT_EQ(Names.Asked, std::vector<std::string>{"rack-7"});
+  EXPECT_EQ(Names.Asked(), std::vector<std::string>{"rack-7"});
 }
 
 TEST(DeviceLookUp, ANameWithoutAnAddressOrUnknownRaisesTheSystemsError)
 {
-  TNames Names;
-  Names.Known["empty"] = {};
+  TNameTable Names(TNameTable::TKnown{{"empty", {}}});
   for (const char* Name : {"empty", "unknown"}) {
     try {
       LookUpDevice(Name, Names.LookUp());
