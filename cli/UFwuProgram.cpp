@@ -20,13 +20,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 
 namespace {
 
 const char Program[] = "zarno-fwu";
 
-// Every name is looked up here, once, before anything is sent.
-std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp)
+// Every name is looked up here, once, before anything is sent. Once the stop
+// is asked for, no further name is: those devices are reported cancelled with
+// the others.
+std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
 {
   std::vector<THostEntry> Entries;
   for (const std::string& Host : Options.Hosts)
@@ -34,7 +37,11 @@ std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLo
   if (!Options.HostsFile.empty())
     for (THostEntry& Entry : ReadHostsFile(Options.HostsFile))
       Entries.push_back(std::move(Entry));
-  return CheckHosts(Entries, LookUp);
+  return CheckHosts(Entries, [&](const std::string& Name) {
+    if (Cancel.Requested())
+      throw std::system_error(std::make_error_code(std::errc::operation_canceled));
+    return LookUp(Name);
+  });
 }
 
 // The devices as the technician named them: what the reports show.
@@ -71,7 +78,7 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
@@ -97,7 +104,7 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
 
 int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   // Checked once, exactly as the window loads it; nothing is sent when it is refused.
   TMemoryStream BinFile;

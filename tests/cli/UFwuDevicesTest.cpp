@@ -336,4 +336,25 @@ TEST(FwuStop, TheStopCutsEveryDeviceAndReportsEachCancelled)
     EXPECT_FALSE(Devices[Device]->WaitForConnections(1, 0ms)) << "device " << Device << " was never reached";
 }
 
+// The stop while the names are looked up: the names still to look up are
+// left, and every device is reported cancelled.
+TEST(FwuStop, TheStopEndsTheLookUpsAndReportsEachDeviceCancelled)
+{
+  TCancel Cancel;
+  std::vector<std::string> Asked;
+  const TFwuRun Run = RunFwuForTest({"versions", "--json", "rack-1", "rack-2"}, &Cancel, std::nullopt,
+                                    [&](const std::string& Name) {
+                                      Asked.push_back(Name);
+                                      Cancel.Request();
+                                      const std::uint8_t Last = Name == "rack-1" ? 171 : 172;
+                                      return std::vector<TIPv4Octets>{{127, 0, 0, Last}};
+                                    });
+  EXPECT_EQ(Run.Status, 130);
+  EXPECT_EQ(Asked, std::vector<std::string>{"rack-1"});
+  auto Results = ByHost(Run.Out);
+  ASSERT_EQ(Results.size(), 2u);
+  for (const char* Host : {"rack-1", "rack-2"})
+    EXPECT_EQ(Results[Host]["outcome"], "cancelled") << Host;
+}
+
 }  // namespace
