@@ -20,12 +20,16 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
 
 namespace {
 
 const char Program[] = "zarno-fwu";
 
-std::vector<std::string> CollectHosts(const TFwuOptions& Options)
+// Every name is looked up here, once, before anything is sent. Once the stop
+// is asked for, no further name is: those devices are reported cancelled with
+// the others.
+std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
 {
   std::vector<THostEntry> Entries;
   for (const std::string& Host : Options.Hosts)
@@ -33,7 +37,20 @@ std::vector<std::string> CollectHosts(const TFwuOptions& Options)
   if (!Options.HostsFile.empty())
     for (THostEntry& Entry : ReadHostsFile(Options.HostsFile))
       Entries.push_back(std::move(Entry));
-  return CheckHosts(Entries);
+  return CheckHosts(Entries, [&](const std::string& Name) {
+    if (Cancel.Requested())
+      throw std::system_error(std::make_error_code(std::errc::operation_canceled));
+    return LookUp(Name);
+  });
+}
+
+// The devices as the technician named them: what the reports show.
+std::vector<std::string> HostsOf(const std::vector<TNamedDevice>& Devices)
+{
+  std::vector<std::string> Hosts;
+  for (const TNamedDevice& Device : Devices)
+    Hosts.push_back(Device.Host);
+  return Hosts;
 }
 
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
@@ -59,12 +76,13 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
   }
 }
 
-int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<std::string> Hosts = CollectHosts(Options);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
+  const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
-    return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
+    return QueryVersions(Devices[Device], Options.UdpPort, Cancel, OnStep);
   });
   return RunExitCode(Results);
 }
@@ -84,9 +102,10 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
   return Settings;
 }
 
-int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
 {
-  const std::vector<std::string> Hosts = CollectHosts(Options);
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
+  const std::vector<std::string> Hosts = HostsOf(Devices);
   // Checked once, exactly as the window loads it; nothing is sent when it is refused.
   TMemoryStream BinFile;
   TPackageInfo Package;
@@ -117,14 +136,15 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
   const TUploadSettings Settings = UploadSettings(Options);
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
-    return UploadImage(Hosts[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
+    return UploadImage(Devices[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
   return RunExitCode(Results);
 }
 
 }  // namespace
 
-int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel)
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
+           const TNameLookUp& LookUp)
 {
   TFwuOptions Options;
   CLI::App App("", Program);
@@ -137,9 +157,9 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
     case TFwuCommand::Inspect:
       return RunInspect(Options, Console);
     case TFwuCommand::Versions:
-      return RunVersions(Options, Console, Cancel);
+      return RunVersions(Options, Console, Cancel, LookUp);
     case TFwuCommand::Send:
-      return RunSend(Options, Console, Cancel);
+      return RunSend(Options, Console, Cancel, LookUp);
     }
   } catch (const EUsage& Error) {
     return ReportUsageError(Program, Error.what(), Console.Err);

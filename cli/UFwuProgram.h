@@ -5,6 +5,7 @@
 
 #include "cli/UCancel.h"
 #include "cli/UTerminalReport.h"
+#include "net/UDeviceLookup.h"
 
 #include <optional>
 #include <ostream>
@@ -19,5 +20,7 @@ struct TConsole {
 
 // Runs the command line Arguments (without the program's name) and returns
 // the exit status: 0 every device done, 1 a device failed, 2 bad usage or a
-// refused package, 130 stopped through Cancel.
-int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel);
+// refused package, 130 stopped through Cancel. Host names are looked up
+// through LookUp.
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
+           const TNameLookUp& LookUp = SystemNameLookUp);

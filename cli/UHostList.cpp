@@ -24,16 +24,19 @@ std::string Where(const THostEntry& Entry)
   throw EUsage("cannot read the hosts file \"" + Path + "\": " + std::generic_category().message(Error));
 }
 
-// One text per device: its four numbers, or its name in lower case.
-std::string DeviceKey(const std::string& Host, const std::optional<TIPv4Octets>& Octets)
+std::string LowerCase(std::string Text)
 {
-  if (Octets)
-    return std::to_string((*Octets)[0]) + "." + std::to_string((*Octets)[1]) + "." + std::to_string((*Octets)[2]) +
-           "." + std::to_string((*Octets)[3]);
-  std::string Key = Host;
-  std::transform(Key.begin(), Key.end(), Key.begin(),
+  std::transform(Text.begin(), Text.end(), Text.begin(),
                  [](unsigned char C) { return static_cast<char>(C >= 'A' && C <= 'Z' ? C + 32 : C); });
-  return Key;
+  return Text;
+}
+
+// Both entries, where they differ, and where they stand.
+[[noreturn]] void NamedTwice(const std::string& Device, const THostEntry& First, const THostEntry& Second)
+{
+  const std::string As = First.Host == Second.Host ? "" : ", as " + First.Host + " and as " + Second.Host;
+  const std::string Places = Where(First) == Where(Second) ? Where(First) : Where(First) + " and " + Where(Second);
+  throw EUsage("the device " + Device + " is named twice" + As + " (" + Places + "): each device is updated once");
 }
 
 }  // namespace
@@ -70,26 +73,44 @@ std::vector<THostEntry> ReadHostsFile(const std::string& Path)
   return Entries;
 }
 
-std::vector<std::string> CheckHosts(const std::vector<THostEntry>& Entries)
+std::vector<TNamedDevice> CheckHosts(const std::vector<THostEntry>& Entries, const TNameLookUp& LookUp)
 {
   if (Entries.empty())
     throw EUsage("no device given: name its address, or a hosts file with --hosts FILE");
-  std::vector<std::string> Hosts;
-  std::map<std::string, const THostEntry*> Seen;
+  // Every text is read before any name is looked up, so that a misspelt
+  // address is told at once.
+  std::vector<std::optional<TIPv4Octets>> Numbers;
   for (const THostEntry& Entry : Entries) {
-    std::optional<TIPv4Octets> Octets;
     try {
-      Octets = ParseDeviceAddress(Entry.Host);
+      Numbers.push_back(ParseDeviceAddress(Entry.Host));
     } catch (const EDeviceAddressError& Error) {
       throw EUsage(Entry.Origin.empty() ? std::string(Error.what()) : Entry.Origin + ": " + Error.what());
     }
-    const auto [Earlier, New] = Seen.emplace(DeviceKey(Entry.Host, Octets), &Entry);
-    if (!New) {
-      const std::string First = Where(*Earlier->second);
-      throw EUsage("the device " + Entry.Host + " is named twice (" +
-                   (First == Where(Entry) ? First : First + " and " + Where(Entry)) + "): each device is updated once");
-    }
-    Hosts.push_back(Entry.Host);
   }
-  return Hosts;
+
+  std::vector<TNamedDevice> Devices;
+  std::map<std::string, const THostEntry*> Names;  // in lower case
+  std::map<TIPv4Octets, const THostEntry*> Addresses;
+  for (std::size_t I = 0; I < Entries.size(); ++I) {
+    const THostEntry& Entry = Entries[I];
+    TNamedDevice Device{Entry.Host, Numbers[I], {}};
+    if (!Device.Address) {
+      const auto [Earlier, New] = Names.emplace(LowerCase(Entry.Host), &Entry);
+      if (!New)
+        NamedTwice(Entry.Host, *Earlier->second, Entry);
+      try {
+        Device.Address = LookUpDevice(Entry.Host, LookUp);
+      } catch (const std::system_error& Error) {
+        Device.LookUpError = Error.code();
+      }
+    }
+    if (Device.Address) {
+      const auto [Earlier, New] = Addresses.emplace(*Device.Address, &Entry);
+      if (!New)
+        NamedTwice(Earlier->second->Host == Entry.Host ? Entry.Host : AddressText(*Device.Address),
+                   *Earlier->second, Entry);
+    }
+    Devices.push_back(std::move(Device));
+  }
+  return Devices;
 }

@@ -1,10 +1,14 @@
 // The devices of one run, as the technician names them: on the command line
 // and in a hosts file (one a line; blank lines and "#" comments skipped).
 // Each is read as the window reads an address: four decimal numbers, or a
-// host name.
+// host name, which is looked up once, before anything is sent.
 #pragma once
 
+#include "net/UDeviceLookup.h"
+
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 struct THostEntry {
@@ -17,8 +21,19 @@ struct THostEntry {
 // and naming the line when one holds more than one host.
 std::vector<THostEntry> ReadHostsFile(const std::string& Path);
 
-// The hosts in the order given. Raises EUsage when there is none, when an
-// address is refused (four numbers from 0 to 255, or a name) and when two
-// entries name the same device ("10.0.0.010" is "10.0.0.10"): one device
-// never gets two uploads at once.
-std::vector<std::string> CheckHosts(const std::vector<THostEntry>& Entries);
+// A device of the run: as the technician named it, and the one address that
+// every step with it uses.
+struct TNamedDevice {
+  std::string Host;                    // as given; what the reports show
+  std::optional<TIPv4Octets> Address;  // empty when Host is a name the look-up did not find
+  std::error_code LookUpError;         // then why not
+};
+
+// The devices in the order given, each name looked up once, through LookUp.
+// Raises EUsage when there is none, when an address is refused (four numbers
+// from 0 to 255, or a name) and when two entries name the same device
+// ("10.0.0.010" is "10.0.0.10"; a name is its address): one device never gets
+// two uploads at once. A name that is not found is no misuse: that device
+// fails on its own, and the others go on.
+std::vector<TNamedDevice> CheckHosts(const std::vector<THostEntry>& Entries,
+                                     const TNameLookUp& LookUp = SystemNameLookUp);

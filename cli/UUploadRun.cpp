@@ -26,14 +26,15 @@ void Configure(TFtpClient& Client, const std::string& Host, const TUploadSetting
 
 }  // namespace
 
-TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settings, const TUploadTarget& Target,
+TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TUploadTarget& Target,
                           TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep)
 {
   const auto Start = std::chrono::steady_clock::now();
+  const std::string& Host = Device.Host;
   TDeviceResult Result;
   Result.Host = Host;
   TFtpClient Client;
-  Configure(Client, Host, Settings);
+  Configure(Client, Device.Address ? AddressText(*Device.Address) : std::string(), Settings);
   const auto Begin = [&](TStep Step) {
     Cancel.Check();
     Result.Step = Step;
@@ -43,6 +44,9 @@ TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settin
   const TCancel::TScope Cut(Cancel, [&Client] { Client.Abort(); });
   try {
     Begin(TStep::Connect);
+    if (!Device.Address)
+      throw EFtpError("Cannot find the device \"" + Host + "\": " + Device.LookUpError.message(),
+                      TFtpFailure::Unreachable);
     Client.Connect();
     Begin(TStep::Upload);
     Client.Store(Image, Target.RemoteName);

@@ -5,6 +5,7 @@
 
 #include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
+#include "cli/UHostList.h"
 #include "cli/UImageReader.h"
 #include "upload/UFtpClient.h"
 
@@ -29,6 +30,8 @@ struct TUploadTarget {
 };
 
 // Never raises: every failure, a stop included, is in the result. OnStep is
-// called as each step begins. Cancel's stop cuts the step under way.
-TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settings, const TUploadTarget& Target,
+// called as each step begins. Cancel's stop cuts the step under way. The
+// upload goes to the device's address; a device whose name was not found
+// fails to connect as the FTP client fails on a name it cannot find.
+TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TUploadTarget& Target,
                           TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep);

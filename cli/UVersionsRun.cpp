@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
@@ -16,19 +17,22 @@ void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
   });
 }
 
-TDeviceResult QueryVersions(const std::string& Host, std::uint16_t Port, const TCancel& Cancel,
+TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
                             const std::function<void(TStep)>& OnStep)
 {
   const auto Start = std::chrono::steady_clock::now();
+  const std::string& Host = Device.Host;
   TDeviceResult Result;
   Result.Host = Host;
   Result.Step = TStep::Versions;
   try {
     Cancel.Check();
     OnStep(TStep::Versions);
+    if (!Device.Address)
+      throw std::system_error(Device.LookUpError);
     TVersionQuery Query;
     UseCommandLineWaits(Query, Cancel);
-    Query.Run(Host, Port);
+    Query.Run(AddressText(*Device.Address), Port);
     if (Query.Cop() == 0) {
       Result.Error = NoVersionsText(Host, Port);
     } else {

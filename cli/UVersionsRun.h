@@ -4,6 +4,7 @@
 
 #include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
+#include "cli/UHostList.h"
 #include "version/UVersionQuery.h"
 
 #include <cstdint>
@@ -11,8 +12,10 @@
 #include <string>
 
 // Never raises: every failure, a stop included, is in the result. A
-// co-processor version of 0 is no answer. OnStep is called as the query begins.
-TDeviceResult QueryVersions(const std::string& Host, std::uint16_t Port, const TCancel& Cancel,
+// co-processor version of 0 is no answer. OnStep is called as the query
+// begins. The query goes to the device's address; a device whose name was
+// not found fails as a query that cannot find its host does.
+TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
                             const std::function<void(TStep)>& OnStep);
 
 // The query's waits on a thread without a message loop: they rest between

@@ -1,14 +1,35 @@
 #include "net/UDeviceAddress.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
+bool IsHexDigit(char C) { return IsDigit(C) || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); }
+
+bool IsBlank(char C) { return C == ' ' || (C >= '\t' && C <= '\r'); }
+
 [[noreturn]] void Refuse(std::string_view Text, const char* What)
 {
   throw EDeviceAddressError("\"" + std::string(Text) + "\" is not a device address: " + What);
+}
+
+// Whether a system's look-up may take the text for a number rather than a
+// name. Such a reader skips leading blanks, stops at the next blank, and
+// reads the last label as the address's last part, in decimal, octal or "0x"
+// hexadecimal; one final dot may close a name.
+bool LooksNumeric(std::string_view Text)
+{
+  Text.remove_prefix(static_cast<std::size_t>(std::find_if_not(Text.begin(), Text.end(), IsBlank) - Text.begin()));
+  Text = Text.substr(0, static_cast<std::size_t>(std::find_if(Text.begin(), Text.end(), IsBlank) - Text.begin()));
+  if (!Text.empty() && Text.back() == '.')
+    Text.remove_suffix(1);
+  const std::string_view Label = Text.substr(Text.rfind('.') + 1);  // no dot: npos + 1 is 0, the whole text
+  if (Label.size() >= 2 && Label[0] == '0' && (Label[1] == 'x' || Label[1] == 'X'))
+    return std::all_of(Label.begin() + 2, Label.end(), IsHexDigit);
+  return !Label.empty() && std::all_of(Label.begin(), Label.end(), IsDigit);
 }
 
 }  // namespace
@@ -17,9 +38,11 @@ std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text)
 {
   if (Text.empty())
     throw EDeviceAddressError("No device address given: it takes four numbers from 0 to 255.");
-  for (const char C : Text)
-    if (!IsDigit(C) && C != '.')
-      return std::nullopt;
+  if (!std::all_of(Text.begin(), Text.end(), [](char C) { return IsDigit(C) || C == '.'; })) {
+    if (LooksNumeric(Text))
+      Refuse(Text, "each box takes a number from 0 to 255.");
+    return std::nullopt;
+  }
 
   TIPv4Octets Octets{};
   std::size_t Groups = 0;
@@ -44,4 +67,10 @@ std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text)
   if (Groups != Octets.size())
     Refuse(Text, "it takes four numbers from 0 to 255, joined by dots.");
   return Octets;
+}
+
+std::string AddressText(const TIPv4Octets& Octets)
+{
+  return std::to_string(Octets[0]) + '.' + std::to_string(Octets[1]) + '.' + std::to_string(Octets[2]) + '.' +
+         std::to_string(Octets[3]);
 }

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 using TIPv4Octets = std::array<std::uint8_t, 4>;
 
-// A device address text that is made of digits and dots but is not four
-// numbers from 0 to 255. The message names the text and what is wrong.
+// A device address text that is a number but not four numbers from 0 to 255.
+// The message names the text and what is wrong, in the words of the boxes.
 class EDeviceAddressError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -21,6 +22,17 @@ public:
 
 // A text of digits and dots is read as four decimal numbers, leading zeros
 // allowed ("010" is 10, never octal 8); it is refused with EDeviceAddressError
-// when it has an empty group, a group above 255 or not four groups. Any other
-// text is a host name for the system's look-up: the result is then empty.
+// when it has an empty group, a group above 255 or not four groups.
+//
+// A system's look-up reads more than that as an address: hexadecimal groups
+// ("0x7f.0.0.1"), fewer groups ("127.1") or one number ("2130706433"), and
+// some skip blanks before it and stop at a blank after it. Every such text is
+// refused too, so that no text reaches a device that four boxes do not name:
+// a text is a number when, from its first non-blank to the next blank and
+// without one final dot, its last dot-separated label is decimal digits, or
+// "0x" and hexadecimal digits. Any other text is a host name for the
+// look-up: the result is then empty.
 std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text);
+
+// "192.168.1.20": the four numbers without leading zeros.
+std::string AddressText(const TIPv4Octets& Octets);

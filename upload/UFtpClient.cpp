@@ -83,36 +83,28 @@ void TFtpClient::Connect()
   FConnected.store(true);
 }
 
+// The device is one address: the first of a name's, the one the version
+// query asks. Were another tried after a refusal, the firmware could go to a
+// host that was never asked for its versions.
 void TFtpClient::ResolveAndConnect()
 {
-  std::vector<tcp::endpoint> Endpoints;
-  asio::error_code Error;
-  std::optional<TIPv4Octets> Octets;
+  TIPv4Octets Octets{};
   try {
-    Octets = ParseDeviceAddress(FHost);
+    Octets = LookUpDevice(FHost, FNameLookUp);
   } catch (const EDeviceAddressError& E) {
     Fail(E.what());
+  } catch (const std::system_error& E) {
+    Fail("Cannot find the device \"" + FHost + "\": " + E.code().message(), TFtpFailure::Unreachable);
   }
-  if (Octets) {
-    Endpoints.emplace_back(asio::ip::address_v4(*Octets), FPort);
-  } else {
-    FResolver.async_resolve(tcp::v4(), FHost, std::to_string(FPort), tcp::resolver::numeric_service,
-                            [&](const asio::error_code& E, const tcp::resolver::results_type& Results) {
-                              Error = E;
-                              for (const auto& Entry : Results)
-                                Endpoints.push_back(Entry.endpoint());
-                            });
-    Await(std::nullopt, {});
-    if (Error || Endpoints.empty())
-      Fail("Cannot find the device \"" + FHost + "\": " +
-           (Error ? Error.message() : std::string("no IPv4 address")), TFtpFailure::Unreachable);
-  }
-  asio::async_connect(FControl, Endpoints,
-                      [&](const asio::error_code& E, const tcp::endpoint&) { Error = E; });
+  const asio::ip::address_v4 Device(Octets);
+  asio::error_code Error;
+  FControl.async_connect(tcp::endpoint(Device, FPort), [&](const asio::error_code& E) { Error = E; });
   Await(std::nullopt, {});
   if (Error) {
     CloseAll();
-    Fail("Cannot connect to " + FHost + " port " + std::to_string(FPort) + ": " + Error.message(),
+    const std::string Address = Device.to_string();
+    Fail("Cannot connect to " + (FHost == Address ? FHost : FHost + " (" + Address + ")") + " port " +
+             std::to_string(FPort) + ": " + Error.message(),
          TFtpFailure::Unreachable);
   }
 }

@@ -14,6 +14,7 @@
 // the client's own words and numbers are never touched.
 #pragma once
 
+#include "net/UDeviceLookup.h"
 #include "package/UStream.h"
 #include "upload/UFtpError.h"
 #include "upload/UFtpReply.h"
@@ -47,6 +48,8 @@ public:
   // operation runs.
   void SetHost(std::string Value) { FHost = std::move(Value); }  // dotted IPv4 address or host name
   const std::string& Host() const { return FHost; }
+  // How a host name is looked up: the system's resolver unless a test names its own.
+  void SetNameLookUp(TNameLookUp Value) { FNameLookUp = std::move(Value); }
   void SetPort(std::uint16_t Value) { FPort = Value; }
   std::uint16_t Port() const { return FPort; }
   void SetUsername(std::string Value) { FUsername = std::move(Value); }
@@ -73,8 +76,9 @@ public:
   // Opens the control connection, logs in and selects the image type.
   // Returns only when all of that succeeded; otherwise raises EFtpError (or
   // whatever else went wrong, such as running out of memory) and leaves the
-  // client disconnected. The host is read as ParseDeviceAddress reads it. The
-  // TCP connect has the system's time-out.
+  // client disconnected. The host is read as LookUpDevice reads it: a name is
+  // its first IPv4 address, and no other is tried. The TCP connect has the
+  // system's time-out.
   void Connect();
 
   // Sends the whole of Source from its first byte under "STOR RemoteName" on
@@ -119,6 +123,7 @@ private:
   void CloseAll() noexcept;
 
   std::string FHost;
+  TNameLookUp FNameLookUp = SystemNameLookUp;
   std::uint16_t FPort = 21;
   std::string FUsername;
   std::string FPassword;

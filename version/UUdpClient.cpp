@@ -1,6 +1,6 @@
 #include "version/UUdpClient.h"
 
-#include "net/UDeviceAddress.h"
+#include "net/UDeviceLookup.h"
 
 #include <algorithm>
 #include <system_error>
@@ -34,17 +34,7 @@ void TUdpClient::SetPort(std::uint16_t Value)
 
 asio::ip::udp::endpoint TUdpClient::ResolveDevice()
 {
-  if (const auto Octets = ParseDeviceAddress(FHost))
-    return {asio::ip::address_v4(*Octets), FPort};
-  asio::ip::udp::resolver Resolver(Context);
-  std::error_code Error;
-  const auto Results = Resolver.resolve(asio::ip::udp::v4(), FHost, std::to_string(FPort),
-                                        asio::ip::resolver_base::numeric_service, Error);
-  if (Error)
-    Raise(Error);
-  if (Results.empty())
-    Raise(asio::error::host_not_found);
-  return *Results.begin();
+  return {asio::ip::address_v4(LookUpDevice(FHost)), FPort};
 }
 
 void TUdpClient::Open()

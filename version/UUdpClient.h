@@ -11,8 +11,8 @@
 #include <vector>
 
 // Every failure raises std::system_error carrying the system's own
-// description of the error, but for a host text of digits and dots that is
-// no address (EDeviceAddressError, from ParseDeviceAddress).
+// description of the error, but for a host text that is a number and no
+// address (EDeviceAddressError, from ParseDeviceAddress).
 //
 // Time-outs: Receive starts an asynchronous receive and runs the I/O context
 // for at most the time-out; when the receive has not finished by then it is
@@ -31,8 +31,8 @@ public:
 
   // Closes the client when open, then makes a socket bound to any local
   // address and a system-chosen port, connected to Host:Port, so that only
-  // datagrams from there are received. Host is read by ParseDeviceAddress:
-  // four decimal numbers, or a host name to look up (IPv4 only).
+  // datagrams from there are received. Host is read by LookUpDevice: four
+  // decimal numbers, or a host name to its first IPv4 address.
   void Open();
   bool IsOpen() const;
   // Sends the whole buffer as one datagram to the device.

@@ -48,8 +48,8 @@ public:
   // exchange with its one retry and closes the client. Protocol failures
   // raise nothing and leave every version at 0: the versions are those of
   // the attempt that passed the checks, or none. Errors of the UDP client propagate
-  // (std::system_error, or EDeviceAddressError for a text of digits and dots
-  // that is no address): the client is then left as it is (the next open
+  // (std::system_error, or EDeviceAddressError for a text that is a number
+  // and no address): the client is then left as it is (the next open
   // closes it), and the versions keep their previous values when the open
   // failed. May be called again from inside the message pump; the inner
   // query closes the client that the outer one is using.

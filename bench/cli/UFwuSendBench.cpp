@@ -104,8 +104,11 @@ void BM_Send(benchmark::State& State)
   TSetup& S = Setup();
   const int Count = static_cast<int>(State.range(0));
   std::vector<std::string> Hosts;
-  for (int Device = 0; Device < Count; ++Device)
+  std::vector<TNamedDevice> Devices;
+  for (int Device = 0; Device < Count; ++Device) {
     Hosts.push_back(Host(Device));
+    Devices.push_back({Hosts.back(), LookUpDevice(Hosts.back()), {}});
+  }
   TUploadSettings Settings;
   Settings.Port = S.Port();
   Settings.User = ZarnoBuildSettings::FtpUser;
@@ -118,7 +121,7 @@ void BM_Send(benchmark::State& State)
     TCancel Cancel;
     TQuietReport Report;
     const auto Results = RunDevices(Hosts, Count, Cancel, Report, [&](std::size_t Device, const auto& OnStep) {
-      return UploadImage(Hosts[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
+      return UploadImage(Devices[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
     });
     if (RunExitCode(Results) != 0)
       State.SkipWithError(("a device failed: " + Results[0].Error + " " + Results[0].Detail).c_str());

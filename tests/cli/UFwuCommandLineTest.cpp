@@ -7,6 +7,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UNameTable.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
@@ -75,8 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "zarno-fwu: \"10.0..1\" is not a device address: a box is empty; each box takes a number from 0 "
                    "to 255." + SeeHelp},
         TUsageCase{"OneDeviceTwice", {"versions", "10.0.0.10", "10.0.0.010"}, 2, "",
-                   "zarno-fwu: the device 10.0.0.010 is named twice (the command line): each device is updated "
+                   "zarno-fwu: the device 10.0.0.10 is named twice, as 10.0.0.10 and as 10.0.0.010 (the command "
+                   "line): each device is updated once" + SeeHelp},
+        TUsageCase{"OneTextTwice", {"versions", "10.0.0.10", "10.0.0.10"}, 2, "",
+                   "zarno-fwu: the device 10.0.0.10 is named twice (the command line): each device is updated "
                    "once" + SeeHelp},
+        // A system's look-up reads "0x7f.0.0.111" as 127.0.0.111: the same device twice at once.
+        TUsageCase{"AddressInHexadecimal", {"send", "p.fwu", "127.0.0.111", "0x7f.0.0.111"}, 2, "",
+                   "zarno-fwu: \"0x7f.0.0.111\" is not a device address: each box takes a number from 0 to 255." +
+                       SeeHelp},
+        TUsageCase{"ShortAddress", {"send", "p.fwu", "127.0.0.111", "127.111"}, 2, "",
+                   "zarno-fwu: \"127.111\" is not a device address: it takes four numbers from 0 to 255, joined by "
+                   "dots." + SeeHelp},
+        TUsageCase{"AddressAsOneNumber", {"versions", "2130706543"}, 2, "",
+                   "zarno-fwu: \"2130706543\" is not a device address: each box takes a number from 0 to 255." +
+                       SeeHelp},
+        // The system's own name for this machine: the same device as its address.
+        TUsageCase{"NameAndItsAddress", {"send", "p.fwu", "localhost", "127.0.0.1"}, 2, "",
+                   "zarno-fwu: the device 127.0.0.1 is named twice, as localhost and as 127.0.0.1 (the command "
+                   "line): each device is updated once" + SeeHelp},
         TUsageCase{"MissingHostsFile", {"versions", "--hosts", "/nonexistent/rack.txt"}, 2, "",
                    "zarno-fwu: cannot read the hosts file \"/nonexistent/rack.txt\": No such file or directory" +
                        SeeHelp}),
@@ -145,6 +163,69 @@ TEST(FwuHostsFile, ALineItCannotTakeIsNamed)
               testing::ThrowsMessage<EUsage>("the device 10.0.0.1 is named twice (the command line and " + Path +
                                              " line 1): each device is updated once"));
 }
+
+// Every name is looked up once, before anything is sent; two entries that
+// come to one address are one device named twice.
+struct TSameDeviceCase {
+  const char* Name;
+  std::vector<THostEntry> Entries;
+  std::string Error;                       // empty: accepted
+  std::vector<std::string> Addresses;      // when accepted: each entry's, or "" when not found
+  std::vector<std::string> Asked;          // the names looked up, in order
+};
+
+void PrintTo(const TSameDeviceCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FwuSameDevice : public testing::TestWithParam<TSameDeviceCase> {};
+
+TEST_P(FwuSameDevice, IsNamedOnceByTextOrByAddress)
+{
+  TNameTable Names(TNameTable::TKnown{{"rack-1", {{10, 0, 0, 1}}},
+                                      {"Rack-1", {{10, 0, 0, 1}}},
+                                      {"spare", {{10, 0, 0, 1}}},
+                                      {"rack-7", {{10, 0, 0, 71}, {10, 0, 0, 72}}}});
+  const TSameDeviceCase& C = GetParam();
+  try {
+    const std::vector<TNamedDevice> Devices = CheckHosts(C.Entries, Names.LookUp());
+    EXPECT_EQ(C.Error, "") << "accepted";
+    std::vector<std::string> Addresses;
+    for (const TNamedDevice& Device : Devices) {
+      Addresses.push_back(Device.Address ? AddressText(*Device.Address) : "");
+      EXPECT_EQ(Device.LookUpError, Device.Address ? std::error_code() : asio::error::host_not_found);
+    }
+    EXPECT_EQ(Addresses, C.Addresses);
+  } catch (const EUsage& Error) {
+    EXPECT_EQ(Error.what(), C.Error);
+  }
+  EXPECT_EQ(Names.Asked(), C.Asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, FwuSameDevice,
+    testing::Values(
+        TSameDeviceCase{"NameAndItsAddress", {{"rack-1", ""}, {"10.0.0.1", ""}},
+                        "the device 10.0.0.1 is named twice, as rack-1 and as 10.0.0.1 (the command line): each "
+                        "device is updated once", {}, {"rack-1"}},
+        TSameDeviceCase{"TwoNamesOfOneAddress", {{"rack-1", ""}, {"spare", "rack.txt line 3"}},
+                        "the device 10.0.0.1 is named twice, as rack-1 and as spare (the command line and rack.txt "
+                        "line 3): each device is updated once", {}, {"rack-1", "spare"}},
+        TSameDeviceCase{"ANameInTwoCasesIsLookedUpOnce", {{"Rack-1", ""}, {"rack-1", ""}},
+                        "the device rack-1 is named twice, as Rack-1 and as rack-1 (the command line): each device is "
+                        "updated once", {}, {"Rack-1"}},
+        TSameDeviceCase{"AnUnknownNameTwice", {{"ghost", "rack.txt line 1"}, {"ghost", "rack.txt line 2"}},
+                        "the device ghost is named twice (rack.txt line 1 and rack.txt line 2): each device is "
+                        "updated once", {}, {"ghost"}},
+        // A name is its first address alone: its second is another device.
+        TSameDeviceCase{"TheSecondAddressOfANameIsAnotherDevice", {{"rack-7", ""}, {"10.0.0.72", ""}}, "",
+                        {"10.0.0.71", "10.0.0.72"}, {"rack-7"}},
+        // Not found: that device fails on its own when its turn comes.
+        TSameDeviceCase{"AnUnknownNameIsNoMisuse", {{"ghost", ""}, {"rack-1", ""}}, "", {"", "10.0.0.1"},
+                        {"ghost", "rack-1"}},
+        // Every text is read before any name is looked up.
+        TSameDeviceCase{"ARefusedAddressBeforeAnyLookUp", {{"rack-1", ""}, {"0x0a.0.0.2", "rack.txt line 2"}},
+                        "rack.txt line 2: \"0x0a.0.0.2\" is not a device address: each box takes a number from 0 "
+                        "to 255.", {}, {}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TInspectCase {
   const char* Name;

@@ -5,6 +5,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UNameTable.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 #include "tests/support/UUnderWine.h"
@@ -184,6 +185,72 @@ TEST_F(FwuDevices, MisbehavingDevicesFailAloneAndSayWhy)
   }
 }
 
+// Host names through a table of names: a name with two addresses is its first
+// alone, for the versions and the upload alike, looked up once per run; the
+// report names each device as it was given.
+TEST_F(FwuDevices, ANameIsItsFirstAddressForVersionsAndUploadAlike)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 162, Folder.Path());  // nothing at 127.0.0.161
+  const TTestPackage Package = WriteTestPackage(Folder / "named.fwu", 3000);
+  TNameTable Names(TNameTable::TKnown{{"rack-7", {{127, 0, 0, 161}, {127, 0, 0, 162}}},
+                                      {"rack-2", {{127, 0, 0, 162}}}});
+
+  const TFwuRun Versions = RunFwuForTest({"versions", "--json", "--udp-port", Port(Rack.UdpPort()), "rack-7",
+                                          "rack-2"}, nullptr, std::nullopt, Names.LookUp());
+  EXPECT_EQ(Versions.Status, 1);
+  auto Asked = ByHost(Versions.Out);
+  EXPECT_EQ(Asked["rack-2"]["versions"], nlohmann::json::parse(R"({"main": "2.1.0", "cop": 12})"));
+  EXPECT_EQ(Asked["rack-7"]["outcome"], "failed");
+  EXPECT_EQ(Asked["rack-7"]["versions"], nullptr);
+
+  const TFwuRun Send = RunFwuForTest({"send", Package.Path.string(), "--json", "--ftp-port", Port(Rack.FtpPort()),
+                                      "rack-7", "rack-2"}, nullptr, std::nullopt, Names.LookUp());
+  EXPECT_EQ(Send.Status, 1);
+  auto Sent = ByHost(Send.Out);
+  EXPECT_EQ(Sent["rack-2"]["outcome"], "done");
+  EXPECT_EQ(Sent["rack-7"]["step"], "connect");
+  EXPECT_EQ(Sent["rack-7"]["error"], "Cannot reach the device at rack-7 on FTP port " + Port(Rack.FtpPort()) +
+                                         ": check the address, that the device is on and that this PC is in its "
+                                         "subnet.");
+  EXPECT_EQ(Sent["rack-7"]["detail"], "Cannot connect to 127.0.0.161 port " + Port(Rack.FtpPort()) + ": " +
+                                          SystemText(asio::error::connection_refused));
+  // rack-2's upload alone reached the device at 127.0.0.162.
+  EXPECT_EQ(Rack.WaitForLines(1, 60s), std::vector<std::string>{"zarno.bin: 3008 bytes, good"});
+  EXPECT_EQ(Names.Asked(), (std::vector<std::string>{"rack-7", "rack-2", "rack-7", "rack-2"}));
+}
+
+// A name the look-up does not find is that device's failure, in the words of
+// the client that would have used it; the other devices go on.
+TEST_F(FwuDevices, ANameNotFoundFailsAloneAndTheOthersGoOn)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 164, Folder.Path());
+  const TTestPackage Package = WriteTestPackage(Folder / "ghost.fwu", 3000);
+  TNameTable Names(TNameTable::TKnown{{"rack-4", {{127, 0, 0, 164}}}});
+  const std::string NotFound = SystemText(asio::error::host_not_found);
+  const std::string Check = ": check the address, that the device is on and that this PC is in its subnet.";
+
+  const TFwuRun Versions = RunFwuForTest({"versions", "--json", "--udp-port", Port(Rack.UdpPort()), "ghost",
+                                          "rack-4"}, nullptr, std::nullopt, Names.LookUp());
+  EXPECT_EQ(Versions.Status, 1);
+  auto Asked = ByHost(Versions.Out);
+  EXPECT_EQ(Asked["rack-4"]["outcome"], "done");
+  EXPECT_EQ(Asked["ghost"]["step"], "versions");
+  EXPECT_EQ(Asked["ghost"]["error"], "Cannot ask ghost for its versions on UDP port " + Port(Rack.UdpPort()) + Check);
+  EXPECT_EQ(Asked["ghost"]["detail"], NotFound);
+
+  const TFwuRun Send = RunFwuForTest({"send", Package.Path.string(), "--json", "--ftp-port", Port(Rack.FtpPort()),
+                                      "ghost", "rack-4"}, nullptr, std::nullopt, Names.LookUp());
+  EXPECT_EQ(Send.Status, 1);
+  auto Sent = ByHost(Send.Out);
+  EXPECT_EQ(Sent["rack-4"]["outcome"], "done");
+  EXPECT_EQ(Sent["ghost"]["step"], "connect");
+  EXPECT_EQ(Sent["ghost"]["error"], "Cannot reach the device at ghost on FTP port " + Port(Rack.FtpPort()) + Check);
+  EXPECT_EQ(Sent["ghost"]["detail"], "Cannot find the device \"ghost\": " + NotFound);
+  EXPECT_EQ(Rack.WaitForLines(1, 60s), std::vector<std::string>{"zarno.bin: 3008 bytes, good"});
+}
+
 struct TRefusal {
   const char* Name;
   std::function<std::filesystem::path(const TTempFolder&)> Make;
@@ -269,6 +336,27 @@ TEST(FwuStop, TheStopCutsEveryDeviceAndReportsEachCancelled)
     EXPECT_TRUE(Devices[Device]->WaitForSessions(1, 60s)) << "the connection of device " << Device << " is closed";
   for (int Device = 4; Device < 6; ++Device)
     EXPECT_FALSE(Devices[Device]->WaitForConnections(1, 0ms)) << "device " << Device << " was never reached";
+}
+
+// The stop while the names are looked up: the names still to look up are
+// left, and every device is reported cancelled.
+TEST(FwuStop, TheStopEndsTheLookUpsAndReportsEachDeviceCancelled)
+{
+  TCancel Cancel;
+  std::vector<std::string> Asked;
+  const TFwuRun Run = RunFwuForTest({"versions", "--json", "rack-1", "rack-2"}, &Cancel, std::nullopt,
+                                    [&](const std::string& Name) {
+                                      Asked.push_back(Name);
+                                      Cancel.Request();
+                                      const std::uint8_t Last = Name == "rack-1" ? 171 : 172;
+                                      return std::vector<TIPv4Octets>{{127, 0, 0, Last}};
+                                    });
+  EXPECT_EQ(Run.Status, 130);
+  EXPECT_EQ(Asked, std::vector<std::string>{"rack-1"});
+  auto Results = ByHost(Run.Out);
+  ASSERT_EQ(Results.size(), 2u);
+  for (const char* Host : {"rack-1", "rack-2"})
+    EXPECT_EQ(Results[Host]["outcome"], "cancelled") << Host;
 }
 
 }  // namespace

@@ -16,14 +16,16 @@ struct TFwuRun {
   std::string Err;
 };
 
+// Host names are looked up through LookUp.
 inline TFwuRun RunFwuForTest(const std::vector<std::string>& Arguments, TCancel* Cancel = nullptr,
-                             std::optional<TTerminalSize> Terminal = std::nullopt)
+                             std::optional<TTerminalSize> Terminal = std::nullopt,
+                             const TNameLookUp& LookUp = SystemNameLookUp)
 {
   std::ostringstream Out;
   std::ostringstream Err;
   TCancel Unused;
   TFwuRun Run;
-  Run.Status = RunFwu(Arguments, {Out, Err, Terminal}, Cancel ? *Cancel : Unused);
+  Run.Status = RunFwu(Arguments, {Out, Err, Terminal}, Cancel ? *Cancel : Unused, LookUp);
   Run.Out = Out.str();
   Run.Err = Err.str();
   return Run;

@@ -18,21 +18,15 @@ struct TAddressCase {
 
 void PrintTo(const TAddressCase& C, std::ostream* Os) { *Os << '"' << C.Text << '"'; }
 
-std::string Dotted(const TIPv4Octets& Octets)
-{
-  return std::to_string(Octets[0]) + '.' + std::to_string(Octets[1]) + '.' + std::to_string(Octets[2]) + '.' +
-         std::to_string(Octets[3]);
-}
-
 class DeviceAddress : public ::testing::TestWithParam<TAddressCase> {};
 
-TEST_P(DeviceAddress, DigitsAndDotsAreFourDecimalNumbersOrRefusedOtherTextIsAHostName)
+TEST_P(DeviceAddress, FourDecimalNumbersOrAHostNameAnyOtherNumberIsRefused)
 {
   const TAddressCase& C = GetParam();
   try {
     const std::optional<TIPv4Octets> Octets = ParseDeviceAddress(C.Text);
     EXPECT_EQ(C.Error, nullptr) << "not refused";
-    EXPECT_EQ(Octets ? std::optional(Dotted(*Octets)) : std::nullopt, C.Address);
+    EXPECT_EQ(Octets ? std::optional(AddressText(*Octets)) : std::nullopt, C.Address);
   } catch (const EDeviceAddressError& E) {
     ASSERT_NE(C.Error, nullptr) << E.what();
     EXPECT_STREQ(E.what(), C.Error);
@@ -71,8 +65,51 @@ INSTANTIATE_TEST_SUITE_P(
         TAddressCase{"", std::nullopt, "No device address given: it takes four numbers from 0 to 255."},
         // Anything else is a name for the system's look-up.
         TAddressCase{"device.local", std::nullopt, nullptr},
-        TAddressCase{" 1.2.3.4", std::nullopt, nullptr},
-        TAddressCase{"0x7f.0.0.1", std::nullopt, nullptr},
-        TAddressCase{"+1.2.3.4", std::nullopt, nullptr}));
+        TAddressCase{"zarno-17.rack4.site.", std::nullopt, nullptr},
+        TAddressCase{"localhost", std::nullopt, nullptr},
+        TAddressCase{"192.168..20.invalid", std::nullopt, nullptr},
+        TAddressCase{"1.2.3.ff", std::nullopt, nullptr},         // hexadecimal only after "0x"
+        TAddressCase{"10.0.0.1x", std::nullopt, nullptr},        // no number a look-up reads
+        TAddressCase{"device 10.0.0.1", std::nullopt, nullptr},  // a look-up stops at the blank
+        TAddressCase{"00x1", std::nullopt, nullptr}));
+
+// What a system's look-up reads as an address although the boxes would not
+// make it: each is refused, never looked up, so that one device cannot go by
+// two texts.
+INSTANTIATE_TEST_SUITE_P(
+    NumbersALookUpReads, DeviceAddress,
+    ::testing::Values(
+        TAddressCase{"0x7f.0.0.111", std::nullopt,
+                     "\"0x7f.0.0.111\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"0X7F.0.0.0X6F", std::nullopt,
+                     "\"0X7F.0.0.0X6F\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"127.0.0.0x6f", std::nullopt,
+                     "\"127.0.0.0x6f\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"0x7f00006f", std::nullopt,
+                     "\"0x7f00006f\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"0x", std::nullopt, "\"0x\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"127.1", std::nullopt,
+                     "\"127.1\" is not a device address: it takes four numbers from 0 to 255, joined by dots."},
+        TAddressCase{"0x7f.1", std::nullopt,
+                     "\"0x7f.1\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"0x7f.0.0.1.", std::nullopt,
+                     "\"0x7f.0.0.1.\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{" 1.2.3.4", std::nullopt,
+                     "\" 1.2.3.4\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"1.2.3.4 ", std::nullopt,
+                     "\"1.2.3.4 \" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"127.0.0.1 device.site", std::nullopt,
+                     "\"127.0.0.1 device.site\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"+1.2.3.4", std::nullopt,
+                     "\"+1.2.3.4\" is not a device address: each box takes a number from 0 to 255."},
+        TAddressCase{"rack4.17", std::nullopt,
+                     "\"rack4.17\" is not a device address: each box takes a number from 0 to 255."}));
+
+TEST(AddressText, FourNumbersWithoutLeadingZeros)
+{
+  EXPECT_EQ(AddressText({192, 168, 1, 20}), "192.168.1.20");
+  EXPECT_EQ(AddressText({0, 0, 0, 0}), "0.0.0.0");
+  EXPECT_EQ(AddressText({255, 255, 255, 255}), "255.255.255.255");
+}
 
 }  // namespace

@@ -335,6 +335,49 @@ TEST(TFtpClient, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
   EXPECT_TRUE(Eight.Log().empty());
 }
 
+// A name with two addresses, of which only the second has an FTP server: the
+// device is the first, the one the version query asked, and the firmware
+// never goes to the other.
+TEST(TFtpClient, ANameIsItsFirstAddressAndNoOtherIsTried)
+{
+  TDeviceFtpServer Second({}, 0, asio::ip::make_address_v4("127.0.0.72"));
+  std::vector<std::string> Asked;
+  TFtpClient Client;
+  Configure(Client, Second.Port());
+  Client.SetHost("rack-7.site");
+  Client.SetNameLookUp([&Asked](const std::string& Name) {
+    Asked.push_back(Name);
+    return std::vector<TIPv4Octets>{{127, 0, 0, 71}, {127, 0, 0, 72}};
+  });
+  try {
+    Client.Connect();
+    FAIL() << "connected";
+  } catch (const EFtpError& E) {
+    EXPECT_EQ(E.Kind(), TFtpFailure::Unreachable);
+    EXPECT_EQ(E.what(), "Cannot connect to rack-7.site (127.0.0.71) port " + std::to_string(Second.Port()) + ": " +
+                            SystemText(asio::error::connection_refused));
+  }
+  EXPECT_EQ(Asked, std::vector<std::string>{"rack-7.site"});
+  EXPECT_FALSE(Second.WaitForConnections(1, 0ms));
+}
+
+// The name's look-up fails: nothing is tried, and the system says why.
+TEST(TFtpClient, ANameWithoutAnAddressIsNotFound)
+{
+  TFtpClient Client;
+  Configure(Client, 21);
+  Client.SetHost("rack-8.site");
+  Client.SetNameLookUp([](const std::string&) { return std::vector<TIPv4Octets>{}; });
+  try {
+    Client.Connect();
+    FAIL() << "connected";
+  } catch (const EFtpError& E) {
+    EXPECT_EQ(E.Kind(), TFtpFailure::Unreachable);
+    EXPECT_EQ(E.what(), "Cannot find the device \"rack-8.site\": " + SystemText(asio::error::host_not_found));
+  }
+  EXPECT_FALSE(Client.Connected());
+}
+
 TEST(TFtpClient, ARefusedConnectionNamesHostAndPort)
 {
   std::uint16_t Port = 0;
