@@ -109,7 +109,23 @@ struct TCutCase {
 
 void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
 
-class FwuProgramCut : public testing::TestWithParam<TCutCase> {};
+class FwuProgramCut : public testing::TestWithParam<TCutCase> {
+protected:
+  // One package for every case: far more than the system's buffers hold.
+  static void SetUpTestSuite()
+  {
+    PackageFolder = std::make_unique<TTempFolder>();
+    Package = std::make_unique<TTestPackage>(WriteTestPackage(*PackageFolder / "big.fwu", 16 * 1024 * 1024));
+  }
+  static void TearDownTestSuite()
+  {
+    Package.reset();
+    PackageFolder.reset();
+  }
+
+  static inline std::unique_ptr<TTempFolder> PackageFolder;
+  static inline std::unique_ptr<TTestPackage> Package;
+};
 
 TEST_P(FwuProgramCut, EndsTheDataConnectionWithAResetAndTheDeviceKeepsItsImage)
 {
@@ -118,12 +134,11 @@ TEST_P(FwuProgramCut, EndsTheDataConnectionWithAResetAndTheDeviceKeepsItsImage)
     GTEST_SKIP() << "Windows has no SIGTERM";
   constexpr std::int64_t StallAt = 64 * 1024;
   TTempFolder Folder;
-  const TTestPackage Package = WriteTestPackage(Folder / "big.fwu", 16 * 1024 * 1024);
   const TTestPackage Good = WriteTestPackage(Folder / "good.fwu", 5000);
   TDeviceRack Rack(1, 1, Folder.Path(), [](int, TSimulatorOptions& Options) { Options.StallDataAfter = StallAt; });
   WriteBytes(Rack.StoreFolder(0) / "zarno.bin", Good.Body);
 
-  std::vector<std::string> Arguments{"send", Utf8Path(Package.Path), Rack.Host(0), "--ftp-port",
+  std::vector<std::string> Arguments{"send", Utf8Path(Package->Path), Rack.Host(0), "--ftp-port",
                                      std::to_string(Rack.FtpPort())};
   Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
   TChildProcess Fwu(ZARNO_FWU, Arguments);
@@ -137,11 +152,11 @@ TEST_P(FwuProgramCut, EndsTheDataConnectionWithAResetAndTheDeviceKeepsItsImage)
   const std::vector<std::string> Lines = Rack.WaitForLines(1, 60s);
   ASSERT_EQ(Lines.size(), 1u) << Fwu.Output() << Fwu.ErrorOutput();
   EXPECT_TRUE(Lines[0].starts_with("zarno.bin: ")) << Lines[0];
-  // Wine reads a reset connection as an orderly end; the checksum tells then.
-  EXPECT_TRUE(Lines[0].ends_with(UnderWine() ? " bytes, bad: checksum mismatch; kept aside as zarno.bin.bad"
-                                             : " bytes, incomplete: the data connection was reset; not kept"))
+  // Wine may read a reset connection as an orderly end; the checksum tells then.
+  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection was reset; not kept") ||
+              (UnderWine() && Lines[0].ends_with(" bytes, bad: checksum mismatch; kept aside as zarno.bin.bad")))
       << Lines[0];
-  EXPECT_LT(std::stoll(Lines[0].substr(11)), static_cast<long long>(Package.Body.size())) << "cut mid-send";
+  EXPECT_LT(std::stoll(Lines[0].substr(11)), static_cast<long long>(Package->Body.size())) << "cut mid-send";
   EXPECT_EQ(ReadBytes(Rack.StoreFolder(0) / "zarno.bin"), Good.Body) << "the device's image was replaced";
   EXPECT_TRUE(Fwu.Wait(60s)) << "the program still runs";
 }
