@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TCutCase{"SIGTERM", [](TChildProcess& P) { P.Terminate(); }, {}, true},
                     // The system closes the sockets of a killed program.
                     TCutCase{"SIGKILL", [](TChildProcess& P) { P.Kill(); }, {}},
-                    TCutCase{"TransferTimeOut", {}, {"--transfer-timeout-ms", "200"}}),
+                    TCutCase{"TransferTimeOut", {}, {"--transfer-timeout-ms", "500"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

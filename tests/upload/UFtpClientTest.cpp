@@ -365,8 +365,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+C in the command-line updater, the window closed during an upload.
         TCutCase{"Abort", [](TFtpClient&) {}, [](TFtpClient& C) { C.Abort(); }, "The FTP operation was cancelled"},
         // The device takes no data for the transfer time-out.
-        TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(200ms); }, [](TFtpClient&) {},
-                 "The FTP server took no image data for 200 ms"}),
+        TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
+                 "The FTP server took no image data for 500 ms"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
