@@ -337,6 +337,16 @@ void TDeviceFtpServer::Report(const std::string& Name, std::int64_t Size, TDataE
     FScript.OnUpload({Name, FStored, Size, End});  // only this thread writes FStored
 }
 
+// A data connection that ended with Error: a reset by the client, or a
+// failure of another kind.
+void TDeviceFtpServer::Ended(const std::string& Name, std::int64_t Size, const asio::error_code& Error)
+{
+  const bool WasReset = Error == asio::error::connection_reset;
+  if (WasReset)
+    Record("<data reset>");
+  Report(Name, Size, WasReset ? TDataEnd::Reset : TDataEnd::Failed);
+}
+
 // Until the control connection has something to read, or has ended; the
 // bytes stay there for the session to read.
 void TDeviceFtpServer::AwaitControl()
@@ -375,9 +385,14 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
     FData.open(tcp::v4(), BindError);
   if (!BindError)
     FData.bind(Own, BindError);
-  if (BindError || Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
+  const asio::error_code ConnectError =
+      BindError ? BindError
+                : Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout);
+  if (ConnectError) {
     FData.close(Ignored);
-    Report(Name, 0, TDataEnd::Failed);  // also when the client reset it before the connect was seen through
+    // A client that took the connection and reset it before the connect was
+    // seen through has cut the upload as surely as one that reset it later.
+    Ended(Name, 0, ConnectError);
     SendReply("425 Cannot open data connection");
     return;
   }
@@ -415,10 +430,7 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
       break;
     if (Error) {
       FData.close(Ignored);
-      const bool WasReset = Error == asio::error::connection_reset;
-      if (WasReset)
-        Record("<data reset>");
-      Report(Name, Received, WasReset ? TDataEnd::Reset : TDataEnd::Failed);
+      Ended(Name, Received, Error);
       SendReply("426 Transfer aborted");
       return;
     }

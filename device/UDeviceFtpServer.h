@@ -122,6 +122,7 @@ private:
   std::string TakePort(const std::string& Argument);
   void Transfer(const std::string& Name);
   void Report(const std::string& Name, std::int64_t Size, TDataEnd End);
+  void Ended(const std::string& Name, std::int64_t Size, const asio::error_code& Error);
   void AwaitControl();
   bool ReadLine(std::string& Line);
   void SendReply(const std::string& Reply);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -314,6 +315,10 @@ TEST(DeviceSimulatorServer, RecordsWhetherADataConnectionEndedInOrderOrWithARese
       Login(Client);
       Client.OpenStore("zarno.bin");
       asio::write(Client.Data, asio::buffer(Image(0, "AAPP", 5000)), asio::transfer_exactly(1000));
+      // The server has the bytes: the cut comes after its connect was seen through.
+      const auto Deadline = std::chrono::steady_clock::now() + 60s;
+      while (Server.StoredSize() < 1000 && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(1ms);
       if (Case.Reset)
         Reset(Client.Data);
       else
