@@ -331,10 +331,29 @@ std::string TDeviceFtpServer::TakePort(const std::string& Argument)
   return "200 PORT command successful";
 }
 
-void TDeviceFtpServer::Report(const std::string& Name, std::int64_t Size, bool Complete)
+void TDeviceFtpServer::Report(const std::string& Name, std::int64_t Size, TDataEnd End)
 {
   if (FScript.OnUpload)
-    FScript.OnUpload({Name, FStored, Size, Complete});  // only this thread writes FStored
+    FScript.OnUpload({Name, FStored, Size, End});  // only this thread writes FStored
+}
+
+// A data connection that ended with Error: a reset by the client, or a
+// failure of another kind.
+void TDeviceFtpServer::Ended(const std::string& Name, std::int64_t Size, const asio::error_code& Error)
+{
+  const bool WasReset = Error == asio::error::connection_reset;
+  if (WasReset)
+    Record("<data reset>");
+  Report(Name, Size, WasReset ? TDataEnd::Reset : TDataEnd::Failed);
+}
+
+// Until the control connection has something to read, or has ended; the
+// bytes stay there for the session to read.
+void TDeviceFtpServer::AwaitControl()
+{
+  if (FInput.size() > 0)
+    return;
+  Wait([&](auto Handler) { FControl.async_wait(tcp::socket::wait_read, Handler); }, FScript.IdleTimeout);
 }
 
 // From the 150 on: the data connection to the announced port, the bytes
@@ -366,15 +385,25 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
     FData.open(tcp::v4(), BindError);
   if (!BindError)
     FData.bind(Own, BindError);
-  if (BindError || Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout)) {
+  const asio::error_code ConnectError =
+      BindError ? BindError
+                : Wait([&](auto Handler) { FData.async_connect(Target, Handler); }, FScript.IdleTimeout);
+  if (ConnectError) {
     FData.close(Ignored);
-    Report(Name, 0, false);  // also when the client reset it before the connect was seen through
+    // A client that took the connection and reset it before the connect was
+    // seen through has cut the upload as surely as one that reset it later.
+    Ended(Name, 0, ConnectError);
     SendReply("425 Cannot open data connection");
     return;
   }
   std::vector<std::uint8_t> Chunk(256 * 1024);
   std::int64_t Received = 0;
+  bool Stalled = false;
   for (;;) {
+    if (FScript.StallDataAfter >= 0 && Received >= FScript.StallDataAfter && !Stalled) {
+      Stalled = true;
+      AwaitControl();
+    }
     std::size_t Length = 0;
     const asio::error_code Error = Wait(
         [&](auto Handler) {
@@ -393,7 +422,7 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
     Received += static_cast<std::int64_t>(Length);
     if (FScript.ResetDataAfter >= 0 && Received >= FScript.ResetDataAfter) {
       Reset(FData);
-      Report(Name, Received, false);
+      Report(Name, Received, TDataEnd::Failed);
       SendReply("426 Transfer aborted");
       return;
     }
@@ -401,14 +430,14 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
       break;
     if (Error) {
       FData.close(Ignored);
-      Report(Name, Received, false);
+      Ended(Name, Received, Error);
       SendReply("426 Transfer aborted");
       return;
     }
   }
   FData.close(Ignored);
   Record("<data>");
-  Report(Name, Received, true);
+  Report(Name, Received, TDataEnd::EndOfFile);
   Pause(FScript.FinalReplyDelay);
   switch (FScript.AfterData) {
   case TFtpServerScript::TAfterData::FinalReply:

@@ -20,12 +20,19 @@
 #include <thread>
 #include <vector>
 
+// How a data connection ended, as the server saw it.
+enum class TDataEnd {
+  EndOfFile,  // the client closed it in order: the whole file, as far as a device can tell
+  Reset,      // the client reset it: the upload was cut
+  Failed,     // it never opened, went silent, broke otherwise, or the server cut it
+};
+
 // One image that came on a data connection, as handed to OnUpload.
 struct TFtpServerUpload {
   std::string Name;                       // the argument of STOR
   const std::vector<std::uint8_t>& Data;  // empty unless KeepData
   std::int64_t Size = 0;                  // bytes received
-  bool Complete = false;                  // false: the data connection failed
+  TDataEnd End = TDataEnd::Failed;
 };
 
 struct TFtpServerLogin {
@@ -49,6 +56,11 @@ struct TFtpServerScript {
   bool OpenDataConnection = true;
   // >= 0: the data connection is reset (SO_LINGER 0) once this many bytes came.
   std::int64_t ResetDataAfter = -1;
+  // >= 0: once this many bytes came, the server stops reading the data until
+  // something comes on the control connection (a command, or its end), as a
+  // device busy with its flash: the client's writes stall, so whatever cuts
+  // the upload meanwhile cuts it mid-send.
+  std::int64_t StallDataAfter = -1;
   // What the control connection does after the data: the final reply, an
   // orderly close without it, or a reset.
   TAfterData AfterData = TAfterData::FinalReply;
@@ -86,8 +98,9 @@ public:
 
   std::uint16_t Port() const { return FPort; }
 
-  // Every command line received, in order, without its line end, and the
-  // marker "<data>" where a data connection ended with the client's close.
+  // Every command line received, in order, without its line end, and where
+  // a data connection ended by the client the marker of how: "<data>" for an
+  // orderly close, "<data reset>" for a reset.
   std::vector<std::string> Log() const;
   // The bytes received on the latest data connection, and how many they were.
   std::vector<std::uint8_t> Stored() const;
@@ -108,7 +121,9 @@ private:
                       std::optional<std::string>& User);
   std::string TakePort(const std::string& Argument);
   void Transfer(const std::string& Name);
-  void Report(const std::string& Name, std::int64_t Size, bool Complete);
+  void Report(const std::string& Name, std::int64_t Size, TDataEnd End);
+  void Ended(const std::string& Name, std::int64_t Size, const asio::error_code& Error);
+  void AwaitControl();
   bool ReadLine(std::string& Line);
   void SendReply(const std::string& Reply);
   void Pause(std::chrono::milliseconds Delay);

@@ -85,6 +85,7 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
+  Script.StallDataAfter = FOptions.StallDataAfter;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
   try {
     Ftp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
@@ -96,14 +97,26 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
 void TDeviceSimulator::Received(const TFtpServerUpload& Upload)
 {
   std::string Line = Upload.Name + ": " + std::to_string(Upload.Size) + " bytes, ";
-  if (!Upload.Complete) {
-    FPrint(Line + "incomplete: the data connection failed; not stored");
+  switch (Upload.End) {
+  case TDataEnd::Reset:
+    FPrint(Line + "incomplete: the data connection was reset; not kept");
     return;
+  case TDataEnd::Failed:
+    FPrint(Line + "incomplete: the data connection failed; not kept");
+    return;
+  case TDataEnd::EndOfFile:
+    break;
   }
-  Line += UploadVerdict(Upload.Name, Upload.Data);
+  const std::string Verdict = UploadVerdict(Upload.Name, Upload.Data);
+  Line += Verdict;
+  // A bad image stays beside the good one, for a look at what came.
+  const bool Good = Verdict == "good";
+  const std::string Kept = Good ? Upload.Name : Upload.Name + ".bad";
   const std::string_view Image(reinterpret_cast<const char*>(Upload.Data.data()), Upload.Data.size());
-  if (const std::string Failure = ReplaceFileContent(std::filesystem::path(FOptions.StoreFolder) / Upload.Name, Image);
+  if (const std::string Failure = ReplaceFileContent(std::filesystem::path(FOptions.StoreFolder) / Kept, Image);
       !Failure.empty())
-    Line += "; not stored: " + Failure;
+    Line += "; not kept: " + Failure;
+  else if (!Good)
+    Line += "; kept aside as " + Kept;
   FPrint(Line);
 }

@@ -1,7 +1,9 @@
 // A Zarno device on one PC: the version responder, scripted from the
-// options, and the FTP server with the build's login, which keeps each
-// complete image in the store folder and reports one line per upload with the
-// device's verdict.
+// options, and the FTP server with the build's login, which reports one line
+// per upload with the device's verdict. It is a careful device: only a good
+// image whose data connection ended in order takes the place of the one it
+// had, in the store folder; a bad one is kept aside as NAME.bad, and one
+// whose data connection was reset or failed is not kept at all.
 #pragma once
 
 #include "device/UDeviceFtpServer.h"
@@ -24,6 +26,8 @@ public:
 
   std::uint16_t UdpPort() const { return Device->Port(); }
   std::uint16_t FtpPort() const { return Ftp->Port(); }
+  // Bytes of the latest image so far.
+  std::int64_t BytesReceived() const { return Ftp->StoredSize(); }
 
 private:
   void Received(const TFtpServerUpload& Upload);

@@ -163,12 +163,15 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
       CloseData();
       std::string Description =
           "The FTP server did not open the data connection within " + Milliseconds(FDataConnectTimeout);
-      // The server still answers the STOR (425 as a rule); wait for that
-      // answer so that the QUIT that follows meets a connection in step.
+      // The server still answers the STOR (425 as a rule); that answer is
+      // awaited, so that the QUIT that follows meets a connection in step,
+      // but only briefly: the device has had its time.
       try {
-        if (const auto Final = ReadReplyOrClose(FReadTimeout, FReplyTimeout))
+        if (const auto Final = ReadReplyOrClose(FNoDataReplyWait, FNoDataReplyWait))
           Description += ": " + Quoted(*Final);
-      } catch (const EFtpError&) {
+      } catch (const EFtpError& E) {
+        if (E.Kind() == TFtpFailure::NoReply)
+          Description += ", nor answer STOR within a further " + Milliseconds(FNoDataReplyWait);
       }
       Fail(Description, TFtpFailure::NoDataConnection);
     }
@@ -294,6 +297,11 @@ std::uint16_t TFtpClient::OpenListener()
     FListener.open(tcp::v4(), Error);
   if (!Error)
     FListener.bind(tcp::endpoint(Local.address(), 0), Error);
+  // Linux hands this on to the connection it accepts, which then resets
+  // even when the process dies before AcceptDataConnection sets it itself.
+  asio::error_code Ignored;
+  if (!Error)
+    FListener.set_option(asio::socket_base::linger(true, 0), Ignored);
   if (!Error)
     FListener.listen(1, Error);
   const std::uint16_t Port = Error ? 0 : FListener.local_endpoint(Error).port();
@@ -304,7 +312,10 @@ std::uint16_t TFtpClient::OpenListener()
 
 // Waits for the device's data connection for at most the data-connect
 // time-out. A connection from any other address than the device's is closed
-// unanswered: the image goes to the device only.
+// unanswered: the image goes to the device only. The device's connection
+// leaves here set to reset when it is closed (SO_LINGER on with a time of 0),
+// by this client or by the system when the process dies: until SendImage has
+// written the whole image, the device must not read an end of file.
 bool TFtpClient::AcceptDataConnection()
 {
   asio::error_code Error;
@@ -325,6 +336,9 @@ bool TFtpClient::AcceptDataConnection()
       Fail("Accepting the data connection failed: " + Error.message());
     }
     if (Peer.address() == Device) {
+      FData.set_option(asio::socket_base::linger(true, 0), Error);
+      if (Error)
+        Fail("Cannot prepare the data connection: " + Error.message());
       FListener.close(Error);
       return true;
     }
@@ -333,8 +347,9 @@ bool TFtpClient::AcceptDataConnection()
 }
 
 // Takes the image chunk by chunk with Source.Read, which moves the read
-// position before the chunk is written, and closes the data connection after
-// the last one: the end of the file for the device.
+// position before the chunk is written, and ends the data connection in order
+// after the last one: the end of the file for the device. A failure on the
+// way leaves the connection to reset when it is closed.
 void TFtpClient::SendImage(TStream& Source)
 {
   FChunk.resize(static_cast<std::size_t>(ChunkSize));
@@ -351,9 +366,16 @@ void TFtpClient::SendImage(TStream& Source)
                     : "Sending the image failed: " + Error.message(),
            TFtpFailure::TransferBroken);
   }
-  asio::error_code Ignored;
-  FData.shutdown(tcp::socket::shutdown_send, Ignored);
-  FData.close(Ignored);
+  // The shutdown puts the end of the file behind the data; only once it is
+  // on its way does the close stop resetting, and then lets the system
+  // deliver what it still holds.
+  asio::error_code Error;
+  FData.shutdown(tcp::socket::shutdown_send, Error);
+  if (!Error)
+    FData.set_option(asio::socket_base::linger(false, 0), Error);
+  if (Error)
+    Fail("Sending the image failed: " + Error.message(), TFtpFailure::TransferBroken);
+  FData.close(Error);
 }
 
 void TFtpClient::QuitAndClose() noexcept

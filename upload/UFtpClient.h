@@ -69,6 +69,10 @@ public:
   // The device must open the data connection within this time after "STOR".
   void SetDataConnectTimeout(TDuration Value) { FDataConnectTimeout = Value; }
   TDuration DataConnectTimeout() const { return FDataConnectTimeout; }
+  // When the device did not open it in time: how long Store still waits for
+  // its answer to "STOR" before it gives up.
+  void SetNoDataReplyWait(TDuration Value) { FNoDataReplyWait = Value; }
+  TDuration NoDataReplyWait() const { return FNoDataReplyWait; }
   // How long Disconnect waits for the reply to "QUIT".
   void SetQuitReplyWait(TDuration Value) { FQuitReplyWait = Value; }
   TDuration QuitReplyWait() const { return FQuitReplyWait; }
@@ -86,6 +90,9 @@ public:
   // returns once the device has acknowledged the file (or closed the control
   // connection in order after the whole image was sent). Raises EFtpError
   // otherwise; the control connection stays up unless the failure closed it.
+  // The data connection ends in order only once the whole image was written
+  // to it; every other end of it, the death of the process included, is a
+  // reset, so that a device never takes a cut image for a whole one.
   void Store(TStream& Source, const std::string& RemoteName);
 
   // Sends "QUIT" if connected, reads the reply only if it comes within the
@@ -132,6 +139,7 @@ private:
   TDuration FReplyTimeout{180000};
   TDuration FTransferTimeout{180000};
   TDuration FDataConnectTimeout{10000};
+  TDuration FNoDataReplyWait{2000};
   TDuration FQuitReplyWait{100};
   std::uint16_t FDataPort = 0;
 

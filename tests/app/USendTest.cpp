@@ -5,6 +5,7 @@
 #include "tests/app/UFormMainProbe.h"
 #include "tests/app/UTypeAddress.h"
 #include "device/UDeviceFtpServer.h"
+#include "device/UDeviceSimulator.h"
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
 #include <new>
 #include <set>
 
@@ -254,6 +256,52 @@ TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
   Form->close();
   Form.reset();
   EXPECT_LT(Clock.elapsed(), 30000) << "the close waited for the device";
+}
+
+// Closed while the image is on its way, the window cuts the upload with a
+// reset: the device, which stalls after its first bytes so that the close
+// surely comes mid-send, reports the image incomplete and keeps its own.
+TEST_F(Send, ClosingTheWindowMidSendEndsWithAResetAndTheDeviceKeepsItsImage)
+{
+  constexpr std::int64_t StallAt = 64 * 1024;
+  std::mutex Mutex;
+  std::vector<std::string> Lines;
+  TSimulatorOptions Options;
+  Options.UdpPort = 0;
+  Options.FtpPort = 0;
+  Options.StoreFolder = Folder.filePath(QStringLiteral("store")).toStdString();
+  Options.StallDataAfter = StallAt;
+  TDeviceSimulator Device(Options, ZarnoBuildSettings::FtpUser, ZarnoBuildSettings::FtpPassword,
+                          [&](const std::string& Line) {
+                            std::lock_guard Lock(Mutex);
+                            Lines.push_back(Line);
+                          });
+  const QByteArray Previous("the image the device had");
+  QFile Stored(Folder.filePath(QStringLiteral("store/zarno.bin")));
+  ASSERT_TRUE(Stored.open(QIODevice::WriteOnly));
+  Stored.write(Previous);
+  Stored.close();
+
+  Form = std::make_unique<TFormMain>(SeamsFor(Device.FtpPort(), &Chosen, 60s));
+  TypeDeviceAddress(*Form, "127", "0", "0", "1");
+  LoadPackage(16 * 1024 * 1024);  // far more than the system's buffers hold
+  const auto ImageSize = static_cast<std::int64_t>(Image().size());
+  Form->ButtonSend->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Device.BytesReceived() >= StallAt; }, 60000));
+  Form->close();
+  Form.reset();
+
+  const auto Reported = [&] {
+    std::lock_guard Lock(Mutex);
+    return Lines;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Reported().empty(); }, 60000));
+  const std::string Line = Reported().front();
+  EXPECT_TRUE(Line.starts_with("zarno.bin: ")) << Line;
+  EXPECT_TRUE(Line.ends_with(" bytes, incomplete: the data connection was reset; not kept")) << Line;
+  EXPECT_LT(std::stoll(Line.substr(11)), ImageSize) << "cut mid-send";
+  ASSERT_TRUE(Stored.open(QIODevice::ReadOnly));
+  EXPECT_EQ(Stored.readAll(), Previous);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ public:
   std::uint16_t UdpPort() const { return FUdpPort; }
   std::uint16_t FtpPort() const { return FFtpPort; }
   std::filesystem::path StoreFolder(int Device) const;
+  // Bytes of the latest image a device has had so far.
+  std::int64_t BytesReceived(int Device) const { return FDevices[static_cast<std::size_t>(Device)]->BytesReceived(); }
 
   // The simulator's line per upload ("zarno.bin: 4104 bytes, good"), of all
   // devices; waits up to Timeout for Count of them.

@@ -11,8 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -91,5 +94,80 @@ TEST(FwuProgram, CtrlCEndsAManyDeviceSendWithinASecond)
   for (int Device = 0; Device < 4; ++Device)
     EXPECT_TRUE(Devices[Device]->WaitForSessions(1, 60s)) << "the connection of device " << Device << " is closed";
 }
+
+// Every way the program can stop while the image is on its way, and a
+// transfer that breaks, ends the data connection with a reset, never with
+// the end of file that tells a device the image is whole. The simulated
+// device stalls after its first bytes, so the cut surely comes mid-send; it
+// reports the image incomplete and keeps the good one it had.
+struct TCutCase {
+  const char* Name;
+  std::function<void(TChildProcess&)> Cut;  // empty: the transfer time-out cuts it
+  std::vector<std::string> Options;
+  bool Signal = false;                      // SIGTERM, which Windows lacks
+};
+
+void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class FwuProgramCut : public testing::TestWithParam<TCutCase> {
+protected:
+  // One package for every case: far more than the system's buffers hold.
+  static void SetUpTestSuite()
+  {
+    PackageFolder = std::make_unique<TTempFolder>();
+    Package = std::make_unique<TTestPackage>(WriteTestPackage(*PackageFolder / "big.fwu", 16 * 1024 * 1024));
+  }
+  static void TearDownTestSuite()
+  {
+    Package.reset();
+    PackageFolder.reset();
+  }
+
+  static inline std::unique_ptr<TTempFolder> PackageFolder;
+  static inline std::unique_ptr<TTestPackage> Package;
+};
+
+TEST_P(FwuProgramCut, EndsTheDataConnectionWithAResetAndTheDeviceKeepsItsImage)
+{
+  const TCutCase& Case = GetParam();
+  if (Case.Signal && !TChildProcess::CanTerminate())
+    GTEST_SKIP() << "Windows has no SIGTERM";
+  constexpr std::int64_t StallAt = 64 * 1024;
+  TTempFolder Folder;
+  const TTestPackage Good = WriteTestPackage(Folder / "good.fwu", 5000);
+  TDeviceRack Rack(1, 1, Folder.Path(), [](int, TSimulatorOptions& Options) { Options.StallDataAfter = StallAt; });
+  WriteBytes(Rack.StoreFolder(0) / "zarno.bin", Good.Body);
+
+  std::vector<std::string> Arguments{"send", Utf8Path(Package->Path), Rack.Host(0), "--ftp-port",
+                                     std::to_string(Rack.FtpPort())};
+  Arguments.insert(Arguments.end(), Case.Options.begin(), Case.Options.end());
+  TChildProcess Fwu(ZARNO_FWU, Arguments);
+  if (Case.Cut) {
+    const auto Deadline = std::chrono::steady_clock::now() + 60s;
+    while (Rack.BytesReceived(0) < StallAt && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(1ms);
+    ASSERT_GE(Rack.BytesReceived(0), StallAt) << Fwu.Output() << Fwu.ErrorOutput();
+    Case.Cut(Fwu);
+  }
+  const std::vector<std::string> Lines = Rack.WaitForLines(1, 60s);
+  ASSERT_EQ(Lines.size(), 1u) << Fwu.Output() << Fwu.ErrorOutput();
+  EXPECT_TRUE(Lines[0].starts_with("zarno.bin: ")) << Lines[0];
+  // Wine may read a reset connection as an orderly end; the checksum tells then.
+  EXPECT_TRUE(Lines[0].ends_with(" bytes, incomplete: the data connection was reset; not kept") ||
+              (UnderWine() && Lines[0].ends_with(" bytes, bad: checksum mismatch; kept aside as zarno.bin.bad")))
+      << Lines[0];
+  EXPECT_LT(std::stoll(Lines[0].substr(11)), static_cast<long long>(Package->Body.size())) << "cut mid-send";
+  EXPECT_EQ(ReadBytes(Rack.StoreFolder(0) / "zarno.bin"), Good.Body) << "the device's image was replaced";
+  EXPECT_TRUE(Fwu.Wait(60s)) << "the program still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FwuProgramCut,
+    testing::Values(TCutCase{"CtrlC", [](TChildProcess& P) { P.Interrupt(); }, {}},
+                    TCutCase{"SIGTERM", [](TChildProcess& P) { P.Terminate(); }, {}, true},
+                    // The system closes the sockets of a killed program.
+                    TCutCase{"SIGKILL", [](TChildProcess& P) { P.Kill(); }, {}},
+                    TCutCase{"TransferTimeOut", {}, {"--transfer-timeout-ms", "500"}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -16,6 +16,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 namespace {
 
 using asio::ip::tcp;
@@ -144,6 +147,11 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
                            {"STOR firmware.bin", "553"},
                            {"NOOP", "200"}});
   }
+  const Bytes Main = Image(0, "AAPP", 100000);
+  const Bytes Cop = Image(1, "CCOP", 70000);
+  Upload(Simulator.FtpPort(), Main, "zarno.bin");
+  Upload(Simulator.FtpPort(), Cop, "image.cop");
+
   {  // Some of an image, then both connections reset.
     TRawFtp Client(Simulator.FtpPort());
     Login(Client);
@@ -160,32 +168,35 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
     Client.Data.close();
     EXPECT_EQ(Client.Reply().substr(0, 3), "226");
   }
-
-  const Bytes Main = Image(0, "AAPP", 100000);
-  const Bytes Cop = Image(1, "CCOP", 70000);
-  Upload(Simulator.FtpPort(), Main, "zarno.bin");
   Upload(Simulator.FtpPort(), Cop, "imageBlack.cop");
   Upload(Simulator.FtpPort(), Main, "image.cop");
 
-  const std::vector<std::string> Lines = Simulator.WaitForLines(5);
-  ASSERT_EQ(Lines.size(), 5u) << ::testing::PrintToString(Lines);
-  EXPECT_EQ(Lines[0].substr(0, 11), "zarno.bin: ");
+  const std::vector<std::string> Lines = Simulator.WaitForLines(6);
+  ASSERT_EQ(Lines.size(), 6u) << ::testing::PrintToString(Lines);
+  EXPECT_EQ(Lines[0], "zarno.bin: 100008 bytes, good");
+  EXPECT_EQ(Lines[1], "image.cop: 70008 bytes, good");
+  EXPECT_EQ(Lines[2].substr(0, 11), "zarno.bin: ");
   // Wine ends a reset data connection as if it had been closed in order;
   // the checksum tells then.
-  EXPECT_TRUE(Lines[0].ends_with(UnderWine() ? " bytes, bad: checksum mismatch"
-                                             : " bytes, incomplete: the data connection failed; not stored"))
-      << Lines[0];
-  EXPECT_EQ(Lines[1], "image.cop: 1000 bytes, bad: checksum mismatch");
-  EXPECT_EQ(Lines[2], "zarno.bin: 100008 bytes, good");
-  EXPECT_EQ(Lines[3], "imageBlack.cop: 70008 bytes, good");
-  EXPECT_EQ(Lines[4], "image.cop: 100008 bytes, bad: footer tag \"AAPP\", image.cop wants \"CCOP\"");
+  EXPECT_TRUE(Lines[2].ends_with(UnderWine() ? " bytes, bad: checksum mismatch; kept aside as zarno.bin.bad"
+                                             : " bytes, incomplete: the data connection was reset; not kept"))
+      << Lines[2];
+  EXPECT_EQ(Lines[3], "image.cop: 1000 bytes, bad: checksum mismatch; kept aside as image.cop.bad");
+  EXPECT_EQ(Lines[4], "imageBlack.cop: 70008 bytes, good");
+  EXPECT_EQ(Lines[5], "image.cop: 100008 bytes, bad: footer tag \"AAPP\", image.cop wants \"CCOP\"; kept aside as "
+                      "image.cop.bad");
+  // A careful device: neither a cut image nor a bad one takes the place of
+  // the good one it had.
   EXPECT_EQ(Simulator.Stored("zarno.bin"), Main);
+  EXPECT_EQ(Simulator.Stored("image.cop"), Cop);
+  EXPECT_EQ(Simulator.Stored("image.cop.bad"), Main);
   EXPECT_EQ(Simulator.Stored("imageBlack.cop"), Cop);
-  EXPECT_EQ(Simulator.Stored("image.cop"), Main);  // a bad image is kept too, for a look at it
+  EXPECT_EQ(std::filesystem::exists(PathFromUtf8(Simulator.StoreFolder() + "/zarno.bin.bad")), UnderWine())
+      << "a reset image is not kept, not even aside";
 
   ASSERT_TRUE(Simulator.Running());
   EXPECT_EQ(Simulator.Stop(), 0);
-  EXPECT_EQ(Simulator.WaitForLines(6).back(), "Stopped.");
+  EXPECT_EQ(Simulator.WaitForLines(7).back(), "Stopped.");
 }
 
 TEST(DeviceSimulator, APortItCannotHaveEndsItWithOneLineThatSaysWhatToDo)
@@ -253,7 +264,8 @@ TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
   TFtpServerScript Script;
   Script.IdleTimeout = 2s;  // the test's own steps, each well within it, never run into it
   Script.OnUpload = [&Reports](const TFtpServerUpload& U) {
-    Reports.push_back(U.Name + " " + std::to_string(U.Size) + (U.Complete ? " complete" : " incomplete"));
+    Reports.push_back(U.Name + " " + std::to_string(U.Size) +
+                      (U.End == TDataEnd::EndOfFile ? " complete" : " incomplete"));
   };
   TDeviceFtpServer Server(Script);
   {
@@ -273,6 +285,54 @@ TEST(DeviceSimulatorServer, EndsASilentSessionAndASilentDataConnection)
   TRawFtp Next(Server.Port());
   EXPECT_EQ(Next.Greeting.substr(0, 3), "220");
   EXPECT_EQ(Reports, std::vector<std::string>{"zarno.bin 3 incomplete"});
+}
+
+// What a device makes of an upload rests on how its data connection ended:
+// the server records an orderly end and a reset apart.
+TEST(DeviceSimulatorServer, RecordsWhetherADataConnectionEndedInOrderOrWithAReset)
+{
+  struct TCase {
+    const char* Name;
+    bool Reset;
+    const char* Reply;
+    const char* Marker;
+    TDataEnd End;
+  };
+  const TCase Cases[] = {
+      {"orderly close", false, "226", "<data>", TDataEnd::EndOfFile},
+      {"reset", true, "426", "<data reset>", TDataEnd::Reset},
+  };
+  if (UnderWine())
+    GTEST_SKIP() << "under Wine a reset data connection reads as an orderly end";
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<TDataEnd> Ends;
+    TFtpServerScript Script;
+    Script.OnUpload = [&Ends](const TFtpServerUpload& U) { Ends.push_back(U.End); };
+    TDeviceFtpServer Server(Script);
+    {
+      TRawFtp Client(Server.Port());
+      Login(Client);
+      Client.OpenStore("zarno.bin");
+      asio::write(Client.Data, asio::buffer(Image(0, "AAPP", 5000)), asio::transfer_exactly(1000));
+      // The server has the bytes: the cut comes after its connect was seen through.
+      const auto Deadline = std::chrono::steady_clock::now() + 60s;
+      while (Server.StoredSize() < 1000 && std::chrono::steady_clock::now() < Deadline)
+        std::this_thread::sleep_for(1ms);
+      if (Case.Reset)
+        Reset(Client.Data);
+      else
+        Client.Data.close();
+      EXPECT_EQ(Client.Reply().substr(0, 3), Case.Reply);
+      EXPECT_EQ(Client.Send("QUIT").substr(0, 3), "221");
+    }
+    ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+    std::vector<std::string> Log = Server.Log();
+    std::erase_if(Log, [](const std::string& Line) { return Line.starts_with("PORT "); });
+    EXPECT_EQ(Log, (std::vector<std::string>{"USER zarno", "PASS " + Password, "STOR zarno.bin", Case.Marker, "QUIT"}));
+    EXPECT_EQ(Ends, std::vector<TDataEnd>{Case.End});
+    EXPECT_EQ(Server.StoredSize(), 1000);
+  }
 }
 
 }  // namespace

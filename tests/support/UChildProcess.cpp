@@ -74,6 +74,10 @@ bool TChildProcess::Running() const
 
 void TChildProcess::Interrupt() { InterruptChild(*FSystem); }
 
+void TChildProcess::Terminate() { TerminateChild(*FSystem); }
+
+void TChildProcess::Kill() { KillChild(*FSystem); }
+
 std::string TChildProcess::Output() const
 {
   std::lock_guard Lock(FMutex);

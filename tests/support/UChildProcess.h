@@ -37,6 +37,13 @@ public:
   bool Running() const;
   // Asks the child to stop as Ctrl+C in its terminal does.
   void Interrupt();
+  // Asks the child to stop as a service manager does (SIGTERM). POSIX only:
+  // Windows has no such request, and there it ends the child at once.
+  void Terminate();
+  // Ends the child at once, giving it no say (SIGKILL, TerminateProcess).
+  void Kill();
+  // Whether Terminate asks the child to stop rather than ending it.
+  static bool CanTerminate();
   // The exit code Wait gives for a program that ended itself by Ctrl+C's
   // signal, as a program stopped by Ctrl+C should: -1 (a signal) on POSIX,
   // the C runtime's 3 on Windows.

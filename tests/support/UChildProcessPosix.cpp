@@ -121,6 +121,10 @@ int AwaitChildExit(TChildProcess::TSystem& Child)
 
 void InterruptChild(TChildProcess::TSystem& Child) { ::kill(Child.Pid, SIGINT); }
 
+void TerminateChild(TChildProcess::TSystem& Child) { ::kill(Child.Pid, SIGTERM); }
+
 void KillChild(TChildProcess::TSystem& Child) { ::kill(Child.Pid, SIGKILL); }
 
 int TChildProcess::InterruptedExitCode() { return -1; }
+
+bool TChildProcess::CanTerminate() { return true; }

@@ -20,5 +20,6 @@ std::size_t ReadChildStream(TChildProcess::TSystem& Child, int Stream, char* Buf
 // Blocks until the child has ended: its exit code, -1 when a signal ended it.
 int AwaitChildExit(TChildProcess::TSystem& Child);
 void InterruptChild(TChildProcess::TSystem& Child);
+void TerminateChild(TChildProcess::TSystem& Child);
 // Ends the child at once; nothing when it has ended already.
 void KillChild(TChildProcess::TSystem& Child);

@@ -154,4 +154,9 @@ void InterruptChild(TChildProcess::TSystem& Child)
 
 void KillChild(TChildProcess::TSystem& Child) { TerminateProcess(Child.Process, 1); }
 
+// A console program has no request to end but Ctrl+C and Ctrl+Break.
+void TerminateChild(TChildProcess::TSystem& Child) { KillChild(Child); }
+
 int TChildProcess::InterruptedExitCode() { return 3; }
+
+bool TChildProcess::CanTerminate() { return false; }

@@ -3,6 +3,7 @@
 #include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
 #include "tests/support/USystemText.h"
+#include "tests/support/UUnderWine.h"
 #include "upload/UFtpClient.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -107,6 +109,10 @@ std::vector<TScenario> Scenarios()
       {"Normal", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}},
       {"ImageOfOneByte", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}, false, 1},
       {"ImageOfExactChunks", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}, false, 3 * 32768},
+      // Still in the system's buffers when the client closes: the close
+      // delivers it, and the end of it, in order.
+      {"LargeImage", {}, "", false, LoginAndType + Upload + std::vector<std::string>{"QUIT"}, false,
+       16 * 1024 * 1024},
       {"NoPasswordAfter230",
        With([](auto& S) { S.Replies["USER"] = "230 Logged in"; }),
        "", false, {"USER zarno", "TYPE I", "PORT 127,0,0,1,*", "STOR zarno.bin", "<data>", "QUIT"}},
@@ -272,6 +278,95 @@ INSTANTIATE_TEST_SUITE_P(
                   TFtpFailure::NotConfirmed},
         TKindCase{"NeverGreets", [](auto& S) { S.Greeting.clear(); }, TFtpFailure::NoReply},
         TKindCase{"Stor421", [](auto& S) { S.Replies["STOR"] = "421 Bye"; }, TFtpFailure::ConnectionLost}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// A device that neither opens the data connection nor answers STOR: the
+// client waits out the data-connect time-out and then only briefly for the
+// answer, and says so, though its read time-out is long.
+TEST(TFtpClient, WaitsOnlyBrieflyForTheAnswerToStorAfterTheDataConnectTimeOut)
+{
+  TFtpServerScript Script;
+  Script.OpenDataConnection = false;
+  Script.FinalReplyDelay = 60s;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
+  Client.SetNoDataReplyWait(200ms);
+  EXPECT_EQ(Client.NoDataReplyWait(), 200ms);
+  Client.Connect();
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client.Store(Stream, "zarno.bin"); },
+              testing::ThrowsMessage<EFtpError>("The FTP server did not open the data connection within 100 ms, "
+                                                "nor answer STOR within a further 200 ms"));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "waited for the read time-out";
+  Client.Disconnect();
+  EXPECT_EQ(TFtpClient().NoDataReplyWait(), 2000ms);
+}
+
+// Every way the client can cut an upload mid-send ends the data connection
+// with a reset, never with the end of file that tells a device the image is
+// whole. The device stalls after its first bytes, so the cut comes while the
+// client still writes; the cut wakes it, and it reads on to the end.
+struct TCutCase {
+  const char* Name;
+  std::function<void(TFtpClient&)> Setup;
+  std::function<void(TFtpClient&)> Cut;  // from another thread, once the device has bytes
+  std::string Error;
+};
+
+void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class TFtpClientCut : public testing::TestWithParam<TCutCase> {};
+
+TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
+{
+  if (UnderWine())
+    GTEST_SKIP() << "under Wine the server reads a reset data connection as an orderly end";
+  constexpr std::int64_t StallAt = 64 * 1024;
+  const std::size_t ImageSize = 16 * 1024 * 1024;  // far more than the system's buffers hold
+  TFtpServerScript Script;
+  Script.StallDataAfter = StallAt;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(ImageSize));
+  TFtpClient Client;
+  Configure(Client, Server.Port());
+  GetParam().Setup(Client);
+  Client.Connect();
+  auto Run = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      Client.Store(Stream, "zarno.bin");
+    } catch (const EFtpError& E) {
+      return E.what();
+    }
+    return "";
+  });
+  const auto Deadline = std::chrono::steady_clock::now() + 60s;
+  while (Server.StoredSize() < StallAt && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_GE(Server.StoredSize(), StallAt);
+  GetParam().Cut(Client);
+  ASSERT_EQ(Run.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(Run.get(), GetParam().Error);
+  Client.Disconnect();
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+
+  const std::vector<std::string> Log = Server.Log();
+  EXPECT_THAT(Log, testing::Contains("<data reset>"));
+  EXPECT_THAT(Log, testing::Not(testing::Contains("<data>")));
+  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, TFtpClientCut,
+    testing::Values(
+        // Ctrl+C in the command-line updater, the window closed during an upload.
+        TCutCase{"Abort", [](TFtpClient&) {}, [](TFtpClient& C) { C.Abort(); }, "The FTP operation was cancelled"},
+        // The device takes no data for the transfer time-out.
+        TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
+                 "The FTP server took no image data for 500 ms"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
