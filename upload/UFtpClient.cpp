@@ -403,7 +403,6 @@ void TFtpClient::CloseData() noexcept
 void TFtpClient::CloseSockets() noexcept
 {
   asio::error_code Ignored;
-  FResolver.cancel();
   FControl.close(Ignored);
   CloseData();
   FConnected.store(false);

@@ -144,7 +144,6 @@ private:
   std::uint16_t FDataPort = 0;
 
   asio::io_context FIo;
-  tcp::resolver FResolver{FIo};
   tcp::socket FControl{FIo};
   tcp::acceptor FListener{FIo};
   tcp::socket FData{FIo};
