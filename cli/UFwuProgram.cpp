@@ -8,6 +8,7 @@
 #include "cli/UPackageInspect.h"
 #include "cli/UPlainReport.h"
 #include "cli/UReportText.h"
+#include "cli/UTextEscape.h"
 #include "cli/UToolCommandLine.h"
 #include "cli/UUploadRun.h"
 #include "cli/UUsageError.h"
@@ -62,6 +63,8 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
 {
   const std::vector<std::string> Hosts = CollectHosts(Options);
+  // Ctrl+C while the hosts file was read ends the run before any device hears of it.
+  Cancel.Check();
   const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
@@ -87,6 +90,7 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
 int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
 {
   const std::vector<std::string> Hosts = CollectHosts(Options);
+  Cancel.Check();
   // Checked once, exactly as the window loads it; nothing is sent when it is refused.
   TMemoryStream BinFile;
   TPackageInfo Package;
@@ -98,7 +102,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
   }
   const TUploadTarget Target{RemoteFileName(Package.TypeText).value(), Package.TypeText};
   if (!Options.Json)
-    Console.Out << "Package " << Options.Package << ": " << Package.TypeText << ", version \""
+    Console.Out << "Package " << PrintableText(Options.Package) << ": " << Package.TypeText << ", version \""
                 << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
                                    Package.VersionText.size())
                 << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Target.RemoteName << " to "
@@ -141,6 +145,8 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
     case TFwuCommand::Send:
       return RunSend(Options, Console, Cancel);
     }
+  } catch (const ECancelled&) {
+    return 130;
   } catch (const EUsage& Error) {
     return ReportUsageError(Program, Error.what(), Console.Err);
   } catch (const std::exception& Error) {

@@ -12,9 +12,13 @@ struct THostEntry {
   std::string Origin;  // "hosts.txt line 3"; empty for the command line
 };
 
-// The hosts of a hosts file, trimmed, with the line each came from. Raises
-// EUsage naming the file and the system's reason when it cannot be read,
-// and naming the line when one holds more than one host.
+// The hosts of a hosts file, trimmed, with the line each came from; a UTF-8
+// byte order mark at its start is skipped. The file is read as a package is:
+// a regular file only, opened without waiting. Raises EUsage naming the file
+// and the reason when it cannot be read, is no regular file or is larger
+// than any list of devices (1 MiB), and naming the line when one is longer
+// than 4 KiB, holds more than one host, or holds what no host holds (a port,
+// an IPv6 address, a range, a character no host name has).
 std::vector<THostEntry> ReadHostsFile(const std::string& Path);
 
 // The hosts in the order given. Raises EUsage when there is none, when an

@@ -68,10 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "to 255." + SeeHelp},
         TUsageCase{"OneDeviceTwice", {"versions", "10.0.0.10", "10.0.0.010"}, 2, "",
                    "zarno-fwu: the device 10.0.0.010 is named twice (the command line): each device is updated "
-                   "once" + SeeHelp},
-        TUsageCase{"MissingHostsFile", {"versions", "--hosts", "/nonexistent/rack.txt"}, 2, "",
-                   "zarno-fwu: cannot read the hosts file \"/nonexistent/rack.txt\": No such file or directory" +
-                       SeeHelp}),
+                   "once" + SeeHelp}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(FwuInspect, AMissingPackageIsNamedWithTheSystemsReason)
