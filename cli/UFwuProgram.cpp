@@ -7,6 +7,7 @@
 #include "cli/UJsonReport.h"
 #include "cli/UPackageInspect.h"
 #include "cli/UPlainReport.h"
+#include "cli/UReportOutput.h"
 #include "cli/UReportText.h"
 #include "cli/UTextEscape.h"
 #include "cli/UToolCommandLine.h"
@@ -47,6 +48,13 @@ std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& 
   return std::make_unique<TPlainReport>(Console.Out, Hosts);
 }
 
+std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TConsole& Console,
+                                           TReportOutput& Output, const std::vector<std::string>& Hosts,
+                                           std::vector<const TStream*> Images)
+{
+  return std::make_unique<TWatchedReport>(MakeReport(Options, Console, Hosts, std::move(Images)), Output);
+}
+
 int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 {
   try {
@@ -60,12 +68,12 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
   }
 }
 
-int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel)
 {
   const std::vector<std::string> Hosts = CollectHosts(Options);
   // Ctrl+C while the hosts file was read ends the run before any device hears of it.
   Cancel.Check();
-  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
+  const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
   });
@@ -87,7 +95,7 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
   return Settings;
 }
 
-int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel)
+int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel)
 {
   const std::vector<std::string> Hosts = CollectHosts(Options);
   Cancel.Check();
@@ -101,6 +109,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
     return 2;
   }
   const TUploadTarget Target{RemoteFileName(Package.TypeText).value(), Package.TypeText};
+  TReportOutput::BeforeWrite();
   if (!Options.Json)
     Console.Out << "Package " << PrintableText(Options.Package) << ": " << Package.TypeText << ", version \""
                 << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
@@ -109,6 +118,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
                 << Hosts.size() << (Hosts.size() == 1 ? " device" : " devices") << ", "
                 << std::min<std::size_t>(Hosts.size(), static_cast<std::size_t>(Options.Jobs)) << " at a time."
                 << std::endl;
+  Output.Check();
 
   // The image is held once, in BinFile; each device reads it with a position of its own.
   const std::span<const std::uint8_t> Image(BinFile.Data(), static_cast<std::size_t>(BinFile.Size()));
@@ -119,7 +129,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
     Progress.push_back(Readers.back().get());
   }
   const TUploadSettings Settings = UploadSettings(Options);
-  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, std::move(Progress));
+  const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return UploadImage(Hosts[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
@@ -135,15 +145,17 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
   DescribeFwuCommandLine(App, Options);
   if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Console.Out, Console.Err))
     return *Status;
+  TReportOutput Output(Console.Out, Console.Err, Program);
   try {
     FinishOptions(App, Options);
     switch (Options.Command) {
     case TFwuCommand::Inspect:
-      return RunInspect(Options, Console);
+      TReportOutput::BeforeWrite();
+      return Output.ExitStatus(RunInspect(Options, Console));
     case TFwuCommand::Versions:
-      return RunVersions(Options, Console, Cancel);
+      return Output.ExitStatus(RunVersions(Options, Console, Output, Cancel));
     case TFwuCommand::Send:
-      return RunSend(Options, Console, Cancel);
+      return Output.ExitStatus(RunSend(Options, Console, Output, Cancel));
     }
   } catch (const ECancelled&) {
     return 130;
