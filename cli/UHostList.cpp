@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -37,10 +38,10 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
   throw EUsage("cannot read the hosts file \"" + PrintableText(Path) + "\": " + Reason);
 }
 
-// The reason a path did not open as a file: what it names when it is no
+// Why a path did not open or read as a file: what it names when it is no
 // regular file, else the file stream's words without the path they repeat
 // ("Cannot open file \"/full/path\". No such file or directory").
-std::string OpenFailure(const std::string& Path, const std::string& StreamText)
+std::string FailureReason(const std::string& Path, const std::string& StreamText)
 {
   std::error_code Error;
   const std::filesystem::path Name(std::u8string(Path.begin(), Path.end()));
@@ -69,7 +70,7 @@ std::string ReadHostsText(const std::string& Path)
   try {
     File.emplace(Path);
   } catch (const std::runtime_error& Error) {
-    CannotRead(Path, OpenFailure(Path, Error.what()));
+    CannotRead(Path, FailureReason(Path, Error.what()));
   }
   const auto TooLarge = [&] { CannotRead(Path, "it is larger than 1 MiB, far more than a list of devices"); };
   std::string Text;
@@ -86,7 +87,7 @@ std::string ReadHostsText(const std::string& Path)
   } catch (const EUsage&) {
     throw;
   } catch (const std::runtime_error& Error) {
-    CannotRead(Path, OpenFailure(Path, Error.what()));
+    CannotRead(Path, FailureReason(Path, Error.what()));
   }
   if (Text.starts_with(ByteOrderMark))
     Text.erase(0, ByteOrderMark.size());
