@@ -9,6 +9,7 @@
 #include "cli/UPlainReport.h"
 #include "cli/UReportOutput.h"
 #include "cli/UReportText.h"
+#include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
 #include "cli/UToolCommandLine.h"
 #include "cli/UUploadRun.h"
@@ -55,6 +56,17 @@ std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TCo
   return std::make_unique<TWatchedReport>(MakeReport(Options, Console, Hosts, std::move(Images)), Output);
 }
 
+// The exit status of a run, after one line for the devices that met the
+// system's limit of files and sockets: the report shows each, this says why.
+int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)
+{
+  const auto Limited =
+      std::count_if(Results.begin(), Results.end(), [](const TDeviceResult& R) { return R.SystemLimit; });
+  if (Limited > 0)
+    Console.Err << Program << ": " << SystemLimitSummary(static_cast<std::size_t>(Limited)) << std::endl;
+  return RunExitCode(Results);
+}
+
 int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 {
   try {
@@ -77,7 +89,7 @@ int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutp
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Hosts[Device], Options.UdpPort, Cancel, OnStep);
   });
-  return RunExitCode(Results);
+  return EndOfRun(Results, Console);
 }
 
 TUploadSettings UploadSettings(const TFwuOptions& Options)
@@ -133,7 +145,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return UploadImage(Hosts[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
-  return RunExitCode(Results);
+  return EndOfRun(Results, Console);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "cli/UUploadRun.h"
 
 #include "cli/UFailureText.h"
+#include "cli/USystemLimit.h"
 
 #include <chrono>
 #include <exception>
@@ -54,6 +55,11 @@ TDeviceResult UploadImage(const std::string& Host, const TUploadSettings& Settin
     if (Error.Kind() == TFtpFailure::Cancelled || Cancel.Requested()) {
       Result.Outcome = TOutcome::Cancelled;
       Result.Error = CancelledText;
+    } else if (Error.Kind() == TFtpFailure::SystemLimit) {
+      Result.Outcome = TOutcome::Failed;
+      Result.Error = SystemLimitText();
+      Result.Detail = Error.what();
+      Result.SystemLimit = true;
     } else {
       Result.Outcome = TOutcome::Failed;
       Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Target.RemoteName, Target.TypeText,

@@ -1,10 +1,12 @@
 #include "cli/UVersionsRun.h"
 
 #include "cli/UFailureText.h"
+#include "cli/USystemLimit.h"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
@@ -38,6 +40,14 @@ TDeviceResult QueryVersions(const std::string& Host, std::uint16_t Port, const T
   } catch (const ECancelled&) {
     Result.Outcome = TOutcome::Cancelled;
     Result.Error = CancelledText;
+  } catch (const std::system_error& Error) {
+    if (IsSystemLimit(Error.code())) {
+      Result.Error = SystemLimitText();
+      Result.SystemLimit = true;
+    } else {
+      Result.Error = QueryFailureText(Host, Port);
+    }
+    Result.Detail = Error.what();
   } catch (const std::exception& Error) {
     // The address cannot be looked up, or the socket failed (an ICMP refusal
     // from a host without a version responder shows as a refused connection).

@@ -15,6 +15,16 @@ bool HasLineBreak(const std::string& Text) { return Text.find_first_of("\r\n") !
 
 std::string Milliseconds(TFtpClient::TDuration Duration) { return std::to_string(Duration.count()) + " ms"; }
 
+// A socket that could not be opened for a limit of this system, not for
+// anything the server did.
+TFtpFailure SocketFailure(const asio::error_code& Error, TFtpFailure Otherwise)
+{
+  if (Error == asio::error::no_descriptors || Error == asio::error::no_buffer_space ||
+      Error == std::errc::too_many_files_open_in_system)
+    return TFtpFailure::SystemLimit;
+  return Otherwise;
+}
+
 }  // namespace
 
 TFtpClient::TFtpClient() = default;
@@ -107,13 +117,21 @@ void TFtpClient::ResolveAndConnect()
       Fail("Cannot find the device \"" + FHost + "\": " +
            (Error ? Error.message() : std::string("no IPv4 address")), TFtpFailure::Unreachable);
   }
-  asio::async_connect(FControl, Endpoints,
-                      [&](const asio::error_code& E, const tcp::endpoint&) { Error = E; });
-  Await(std::nullopt, {});
+  // One address after another, each on a socket the connect opens: a socket
+  // that cannot be opened then says why (asio::async_connect over a list
+  // reports it as an aborted operation).
+  for (const tcp::endpoint& Endpoint : Endpoints) {
+    asio::error_code Ignored;
+    FControl.close(Ignored);
+    FControl.async_connect(Endpoint, [&](const asio::error_code& E) { Error = E; });
+    Await(std::nullopt, {});
+    if (!Error || SocketFailure(Error, TFtpFailure::Other) == TFtpFailure::SystemLimit)
+      break;
+  }
   if (Error) {
     CloseAll();
     Fail("Cannot connect to " + FHost + " port " + std::to_string(FPort) + ": " + Error.message(),
-         TFtpFailure::Unreachable);
+         SocketFailure(Error, TFtpFailure::Unreachable));
   }
 }
 
@@ -306,7 +324,7 @@ std::uint16_t TFtpClient::OpenListener()
     FListener.listen(1, Error);
   const std::uint16_t Port = Error ? 0 : FListener.local_endpoint(Error).port();
   if (Error)
-    Fail("Cannot open a port for the data connection: " + Error.message());
+    Fail("Cannot open a port for the data connection: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
   return Port;
 }
 
@@ -330,7 +348,7 @@ bool TFtpClient::AcceptDataConnection()
     if (Error) {
       if (TimedOut)
         return false;
-      Fail("Accepting the data connection failed: " + Error.message());
+      Fail("Accepting the data connection failed: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
     }
     if (Peer.address() == Device) {
       FListener.close(Error);
