@@ -35,6 +35,7 @@ struct TDeviceResult {
   double Seconds = 0;
   std::string Error;   // what went wrong and, where the cause is known, what to do
   std::string Detail;  // the client's own description of the failure, if any
+  bool SystemLimit = false;  // failed for want of files or sockets of this PC, not for the device
 };
 
 // "versions", "connect", "upload", "confirm".

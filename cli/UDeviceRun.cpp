@@ -1,5 +1,7 @@
 #include "cli/UDeviceRun.h"
 
+#include "cli/USystemLimit.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,6 +36,13 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
           std::lock_guard Guard(Lock);
           Report.StepBegun(Device, Step);
         });
+      } catch (const std::system_error& Error) {
+        // Work that could not even begin: the system gave it no context or socket.
+        Result.Host = Hosts[Device];
+        Result.SystemLimit = IsSystemLimit(Error.code());
+        Result.Error = Result.SystemLimit ? SystemLimitText() : Error.what();
+        if (Result.SystemLimit)
+          Result.Detail = Error.what();
       } catch (const std::exception& Error) {
         Result.Host = Hosts[Device];
         Result.Error = Error.what();

@@ -1,5 +1,7 @@
 #include "cli/UFailureText.h"
 
+#include "cli/USystemLimit.h"
+
 namespace {
 
 // What to check when a device does not answer at all.
@@ -45,6 +47,8 @@ std::string UploadFailureText(TFtpFailure Kind, const TUploadFailureContext& C)
     return "The device closed or lost the FTP connection: check the cable and the device, then send again.";
   case TFtpFailure::Cancelled:
     return CancelledText;
+  case TFtpFailure::SystemLimit:
+    return SystemLimitText();
   case TFtpFailure::Other:
     break;
   }

@@ -1,7 +1,9 @@
 // zarno-fwu: the command-line updater. Ctrl+C (or SIGTERM) stops every device
 // at once and reports each as cancelled; a second one ends the program on the
-// spot.
+// spot. A report that cannot be written ends nothing: the devices run to
+// their end.
 #include "cli/UFwuProgram.h"
+#include "cli/UStandardStreams.h"
 #include "cli/UTerminal.h"
 
 #include <asio.hpp>
@@ -15,6 +17,7 @@
 
 int main(int argc, char** argv)
 {
+  PrepareStandardStreams();
   TCancel Cancel;
   // The signals are taken on a thread of their own, where cutting the
   // uploads may lock and allocate as a signal handler may not.

@@ -7,7 +7,10 @@
 #include "cli/UJsonReport.h"
 #include "cli/UPackageInspect.h"
 #include "cli/UPlainReport.h"
+#include "cli/UReportOutput.h"
 #include "cli/UReportText.h"
+#include "cli/USystemLimit.h"
+#include "cli/UTextEscape.h"
 #include "cli/UToolCommandLine.h"
 #include "cli/UUploadRun.h"
 #include "cli/UUsageError.h"
@@ -37,6 +40,8 @@ std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLo
   if (!Options.HostsFile.empty())
     for (THostEntry& Entry : ReadHostsFile(Options.HostsFile))
       Entries.push_back(std::move(Entry));
+  // Ctrl+C while the hosts file was read ends the run before any device hears of it.
+  Cancel.Check();
   return CheckHosts(Entries, [&](const std::string& Name) {
     if (Cancel.Requested())
       throw std::system_error(std::make_error_code(std::errc::operation_canceled));
@@ -63,6 +68,24 @@ std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& 
   return std::make_unique<TPlainReport>(Console.Out, Hosts);
 }
 
+std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TConsole& Console,
+                                           TReportOutput& Output, const std::vector<std::string>& Hosts,
+                                           std::vector<const TStream*> Images)
+{
+  return std::make_unique<TWatchedReport>(MakeReport(Options, Console, Hosts, std::move(Images)), Output);
+}
+
+// The exit status of a run, after one line for the devices that met the
+// system's limit of files and sockets: the report shows each, this says why.
+int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)
+{
+  const auto Limited =
+      std::count_if(Results.begin(), Results.end(), [](const TDeviceResult& R) { return R.SystemLimit; });
+  if (Limited > 0)
+    Console.Err << Program << ": " << SystemLimitSummary(static_cast<std::size_t>(Limited)) << std::endl;
+  return RunExitCode(Results);
+}
+
 int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 {
   try {
@@ -76,15 +99,16 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
   }
 }
 
-int RunVersions(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
+int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
+                const TNameLookUp& LookUp)
 {
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
-  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, {});
+  const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Devices[Device], Options.UdpPort, Cancel, OnStep);
   });
-  return RunExitCode(Results);
+  return EndOfRun(Results, Console);
 }
 
 TUploadSettings UploadSettings(const TFwuOptions& Options)
@@ -102,7 +126,8 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
   return Settings;
 }
 
-int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel, const TNameLookUp& LookUp)
+int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
+            const TNameLookUp& LookUp)
 {
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
@@ -116,14 +141,16 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
     return 2;
   }
   const TUploadTarget Target{RemoteFileName(Package.TypeText).value(), Package.TypeText};
+  TReportOutput::BeforeWrite();
   if (!Options.Json)
-    Console.Out << "Package " << Options.Package << ": " << Package.TypeText << ", version \""
+    Console.Out << "Package " << PrintableText(Options.Package) << ": " << Package.TypeText << ", version \""
                 << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
                                    Package.VersionText.size())
                 << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Target.RemoteName << " to "
                 << Hosts.size() << (Hosts.size() == 1 ? " device" : " devices") << ", "
                 << std::min<std::size_t>(Hosts.size(), static_cast<std::size_t>(Options.Jobs)) << " at a time."
                 << std::endl;
+  Output.Check();
 
   // The image is held once, in BinFile; each device reads it with a position of its own.
   const std::span<const std::uint8_t> Image(BinFile.Data(), static_cast<std::size_t>(BinFile.Size()));
@@ -134,11 +161,11 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TCancel& Cancel
     Progress.push_back(Readers.back().get());
   }
   const TUploadSettings Settings = UploadSettings(Options);
-  const std::unique_ptr<TReport> Report = MakeReport(Options, Console, Hosts, std::move(Progress));
+  const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
     return UploadImage(Devices[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
-  return RunExitCode(Results);
+  return EndOfRun(Results, Console);
 }
 
 }  // namespace
@@ -151,16 +178,20 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
   DescribeFwuCommandLine(App, Options);
   if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Console.Out, Console.Err))
     return *Status;
+  TReportOutput Output(Console.Out, Console.Err, Program);
   try {
     FinishOptions(App, Options);
     switch (Options.Command) {
     case TFwuCommand::Inspect:
-      return RunInspect(Options, Console);
+      TReportOutput::BeforeWrite();
+      return Output.ExitStatus(RunInspect(Options, Console));
     case TFwuCommand::Versions:
-      return RunVersions(Options, Console, Cancel, LookUp);
+      return Output.ExitStatus(RunVersions(Options, Console, Output, Cancel, LookUp));
     case TFwuCommand::Send:
-      return RunSend(Options, Console, Cancel, LookUp);
+      return Output.ExitStatus(RunSend(Options, Console, Output, Cancel, LookUp));
     }
+  } catch (const ECancelled&) {
+    return 130;
   } catch (const EUsage& Error) {
     return ReportUsageError(Program, Error.what(), Console.Err);
   } catch (const std::exception& Error) {

@@ -16,9 +16,13 @@ struct THostEntry {
   std::string Origin;  // "hosts.txt line 3"; empty for the command line
 };
 
-// The hosts of a hosts file, trimmed, with the line each came from. Raises
-// EUsage naming the file and the system's reason when it cannot be read,
-// and naming the line when one holds more than one host.
+// The hosts of a hosts file, trimmed, with the line each came from; a UTF-8
+// byte order mark at its start is skipped. The file is read as a package is:
+// a regular file only, opened without waiting. Raises EUsage naming the file
+// and the reason when it cannot be read, is no regular file or is larger
+// than any list of devices (1 MiB), and naming the line when one is longer
+// than 4 KiB, holds more than one host, or holds what no host holds (a port,
+// an IPv6 address, a range, a character no host name has).
 std::vector<THostEntry> ReadHostsFile(const std::string& Path);
 
 // A device of the run: as the technician named it, and the one address that
@@ -30,8 +34,9 @@ struct TNamedDevice {
 };
 
 // The devices in the order given, each name looked up once, through LookUp.
-// Raises EUsage when there is none, when an address is refused (four numbers
-// from 0 to 255, or a name) and when two entries name the same device
+// Raises EUsage when there is none, when a host has the form of none (a
+// port, an IPv6 address, a range...), when an address is refused (four
+// numbers from 0 to 255, or a name) and when two entries name the same device
 // ("10.0.0.010" is "10.0.0.10"; a name is its address): one device never gets
 // two uploads at once. A name that is not found is no misuse: that device
 // fails on its own, and the others go on.

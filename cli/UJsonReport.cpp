@@ -1,5 +1,7 @@
 #include "cli/UJsonReport.h"
 
+#include "cli/UTextEscape.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -8,7 +10,7 @@ namespace {
 
 nlohmann::ordered_json TextOrNull(const std::string& Text)
 {
-  return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Text);
+  return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Utf8OrEscaped(Text));
 }
 
 }  // namespace
@@ -16,7 +18,7 @@ nlohmann::ordered_json TextOrNull(const std::string& Text)
 std::string JsonResultLine(const TDeviceResult& Result)
 {
   nlohmann::ordered_json Line;
-  Line["host"] = Result.Host;
+  Line["host"] = Utf8OrEscaped(Result.Host);
   Line["step"] = StepName(Result.Step);
   Line["outcome"] = OutcomeName(Result.Outcome);
   if (Result.Versions) {

@@ -21,6 +21,7 @@ private:
   std::ostream& FOut;
 };
 
-// One device's result as one line of JSON, without the line end. Bytes that
-// are no UTF-8 (in a host name, in a server's words) become U+FFFD.
+// One device's result as one line of JSON, without the line end. Texts are
+// kept as they were given, control characters in JSON's own escapes; a byte
+// that is no UTF-8 (in a host name, in a server's words) is written "\xNN".
 std::string JsonResultLine(const TDeviceResult& Result);

@@ -1,6 +1,7 @@
 #include "cli/UPlainReport.h"
 
 #include "cli/UReportText.h"
+#include "cli/UTextEscape.h"
 
 namespace {
 
@@ -23,12 +24,12 @@ const char* StepBegunText(TStep Step)
 
 void TPlainReport::StepBegun(std::size_t Device, TStep Step)
 {
-  FOut << FHosts[Device] << ": " << StepBegunText(Step) << std::endl;
+  FOut << PrintableText(FHosts[Device]) << ": " << StepBegunText(Step) << std::endl;
 }
 
 void TPlainReport::Finished(std::size_t, const TDeviceResult& Result)
 {
-  FOut << Result.Host << ": " << ResultText(Result) << std::endl;
+  FOut << PrintableText(Result.Host + ": " + ResultText(Result)) << std::endl;
 }
 
 void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << SummaryText(Results) << std::endl; }

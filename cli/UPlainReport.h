@@ -1,6 +1,7 @@
 // The report for an output that is no terminal (a log file, a pipe): one
 // plain line per event, each beginning with its host, and a last line that
-// counts the outcomes.
+// counts the outcomes. Control characters in a host or an error are written
+// out, so that no text from outside can forge a line.
 #pragma once
 
 #include "cli/UReport.h"

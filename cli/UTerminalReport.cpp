@@ -1,6 +1,7 @@
 #include "cli/UTerminalReport.h"
 
 #include "cli/UReportText.h"
+#include "cli/UTextEscape.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,10 +42,12 @@ std::string Seconds(double Value)
 
 TTerminalReport::TTerminalReport(std::ostream& Out, std::vector<std::string> Hosts,
                                  std::vector<const TStream*> Images, TTerminalSize Size)
-    : FOut(Out), FHosts(std::move(Hosts)), FImages(std::move(Images)), FSize(Size), FLive(FHosts.size())
+    : FOut(Out), FImages(std::move(Images)), FSize(Size), FLive(Hosts.size())
 {
-  for (const std::string& Host : FHosts)
-    FHostWidth = std::max(FHostWidth, Host.size());
+  for (const std::string& Host : Hosts) {
+    FHosts.push_back(PrintableText(Host));
+    FHostWidth = std::max(FHostWidth, FHosts.back().size());
+  }
 }
 
 void TTerminalReport::StepBegun(std::size_t Device, TStep Step)
@@ -57,7 +60,7 @@ void TTerminalReport::Finished(std::size_t Device, const TDeviceResult& Result)
 {
   FLive[Device].Finished = true;
   // Printed once, above the live block: it may wrap.
-  FEnded.push_back(HostColumn(Result.Host) + ResultText(Result));
+  FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(ResultText(Result)));
 }
 
 void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
@@ -71,11 +74,12 @@ void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
     Rows.push_back({"HOST", "OUTCOME", "STEP", "BYTES", "TIME", "RATE", "ERROR"});
   for (const TDeviceResult& R : Results) {
     if (Versions)
-      Rows.push_back({R.Host, OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
-                      R.Versions ? std::to_string(R.Versions->Cop) : "-", R.Error});
+      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
+                      R.Versions ? std::to_string(R.Versions->Cop) : "-", PrintableText(R.Error)});
     else
-      Rows.push_back({R.Host, OutcomeName(R.Outcome), StepName(R.Step), std::to_string(R.Bytes), Seconds(R.Seconds),
-                      R.Outcome == TOutcome::Done ? RateText(R.Bytes, R.Seconds) : "-", R.Error});
+      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), StepName(R.Step), std::to_string(R.Bytes),
+                      Seconds(R.Seconds), R.Outcome == TOutcome::Done ? RateText(R.Bytes, R.Seconds) : "-",
+                      PrintableText(R.Error)});
   }
   FOut << "\n" << Table(Rows) << SummaryText(Results) << std::endl;
 }

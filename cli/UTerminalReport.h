@@ -1,7 +1,8 @@
 // The report for a terminal: one live line per device at work (step,
 // percent, bytes, rate), redrawn in place about ten times a second, a
 // lasting line for each device as it ends, and a table of every device at
-// the end.
+// the end. Control characters in a host or an error are written out: no
+// text from outside can move the cursor or forge a line.
 #pragma once
 
 #include "cli/UReport.h"
@@ -44,7 +45,7 @@ private:
   std::string Fit(std::string Line) const;
 
   std::ostream& FOut;
-  std::vector<std::string> FHosts;
+  std::vector<std::string> FHosts;  // as shown: escaped
   std::vector<const TStream*> FImages;
   TTerminalSize FSize;
   std::size_t FHostWidth = 0;

@@ -1,6 +1,7 @@
 #include "cli/UUploadRun.h"
 
 #include "cli/UFailureText.h"
+#include "cli/USystemLimit.h"
 
 #include <chrono>
 #include <exception>
@@ -58,6 +59,11 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
     if (Error.Kind() == TFtpFailure::Cancelled || Cancel.Requested()) {
       Result.Outcome = TOutcome::Cancelled;
       Result.Error = CancelledText;
+    } else if (Error.Kind() == TFtpFailure::SystemLimit) {
+      Result.Outcome = TOutcome::Failed;
+      Result.Error = SystemLimitText();
+      Result.Detail = Error.what();
+      Result.SystemLimit = true;
     } else {
       Result.Outcome = TOutcome::Failed;
       Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Target.RemoteName, Target.TypeText,

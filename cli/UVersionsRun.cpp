@@ -1,6 +1,7 @@
 #include "cli/UVersionsRun.h"
 
 #include "cli/UFailureText.h"
+#include "cli/USystemLimit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +43,14 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
   } catch (const ECancelled&) {
     Result.Outcome = TOutcome::Cancelled;
     Result.Error = CancelledText;
+  } catch (const std::system_error& Error) {
+    if (IsSystemLimit(Error.code())) {
+      Result.Error = SystemLimitText();
+      Result.SystemLimit = true;
+    } else {
+      Result.Error = QueryFailureText(Host, Port);
+    }
+    Result.Detail = Error.what();
   } catch (const std::exception& Error) {
     // The address cannot be looked up, or the socket failed (an ICMP refusal
     // from a host without a version responder shows as a refused connection).

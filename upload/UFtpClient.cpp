@@ -15,6 +15,16 @@ bool HasLineBreak(const std::string& Text) { return Text.find_first_of("\r\n") !
 
 std::string Milliseconds(TFtpClient::TDuration Duration) { return std::to_string(Duration.count()) + " ms"; }
 
+// A socket that could not be opened for a limit of this system, not for
+// anything the server did.
+TFtpFailure SocketFailure(const asio::error_code& Error, TFtpFailure Otherwise)
+{
+  if (Error == asio::error::no_descriptors || Error == asio::error::no_buffer_space ||
+      Error == std::errc::too_many_files_open_in_system)
+    return TFtpFailure::SystemLimit;
+  return Otherwise;
+}
+
 }  // namespace
 
 TFtpClient::TFtpClient() = default;
@@ -98,6 +108,8 @@ void TFtpClient::ResolveAndConnect()
   }
   const asio::ip::address_v4 Device(Octets);
   asio::error_code Error;
+  // The connect opens the socket itself, so a socket the system cannot give
+  // fails here with the system's reason.
   FControl.async_connect(tcp::endpoint(Device, FPort), [&](const asio::error_code& E) { Error = E; });
   Await(std::nullopt, {});
   if (Error) {
@@ -105,7 +117,7 @@ void TFtpClient::ResolveAndConnect()
     const std::string Address = Device.to_string();
     Fail("Cannot connect to " + (FHost == Address ? FHost : FHost + " (" + Address + ")") + " port " +
              std::to_string(FPort) + ": " + Error.message(),
-         TFtpFailure::Unreachable);
+         SocketFailure(Error, TFtpFailure::Unreachable));
   }
 }
 
@@ -306,7 +318,7 @@ std::uint16_t TFtpClient::OpenListener()
     FListener.listen(1, Error);
   const std::uint16_t Port = Error ? 0 : FListener.local_endpoint(Error).port();
   if (Error)
-    Fail("Cannot open a port for the data connection: " + Error.message());
+    Fail("Cannot open a port for the data connection: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
   return Port;
 }
 
@@ -333,7 +345,7 @@ bool TFtpClient::AcceptDataConnection()
     if (Error) {
       if (TimedOut)
         return false;
-      Fail("Accepting the data connection failed: " + Error.message());
+      Fail("Accepting the data connection failed: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
     }
     if (Peer.address() == Device) {
       FData.set_option(asio::socket_base::linger(true, 0), Error);

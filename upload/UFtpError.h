@@ -17,6 +17,7 @@ enum class TFtpFailure {
   NoReply,           // a reply did not begin, or did not end, in time
   ConnectionLost,    // the control connection failed, broke the rules or was closed (421)
   Cancelled,         // cut by Abort()
+  SystemLimit,       // the system gave no more sockets (open files, buffers): no fault of the server
 };
 
 class EFtpError : public std::runtime_error {

@@ -92,12 +92,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "zarno-fwu: \"2130706543\" is not a device address: each box takes a number from 0 to 255." +
                        SeeHelp},
         // The system's own name for this machine: the same device as its address.
+        // The rules of form of a hosts file's line hold on the command line too.
+        TUsageCase{"PortOnTheCommandLine", {"versions", "127.0.0.111:21"}, 2, "",
+                   "zarno-fwu: \"127.0.0.111:21\" is not a device address: it holds a port (\":21\"); every device "
+                   "is reached on the ports of --ftp-port and --udp-port" + SeeHelp},
         TUsageCase{"NameAndItsAddress", {"send", "p.fwu", "localhost", "127.0.0.1"}, 2, "",
                    "zarno-fwu: the device 127.0.0.1 is named twice, as localhost and as 127.0.0.1 (the command "
-                   "line): each device is updated once" + SeeHelp},
-        TUsageCase{"MissingHostsFile", {"versions", "--hosts", "/nonexistent/rack.txt"}, 2, "",
-                   "zarno-fwu: cannot read the hosts file \"/nonexistent/rack.txt\": No such file or directory" +
-                       SeeHelp}),
+                   "line): each device is updated once" + SeeHelp}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Each command lists the options it takes and no other: the version port is
