@@ -1,0 +1,178 @@
+// The FTP client's data connection: how it ends when the upload is cut, how
+// long the client waits when the device never opens it, and an abort from
+// another thread.
+#include "device/UDeviceFtpServer.h"
+#include "tests/support/UUnderWine.h"
+#include "tests/upload/UFtpClientFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A device that neither opens the data connection nor answers STOR: the
+// client waits out the data-connect time-out and then only briefly for the
+// answer, and says so, though its read time-out is long.
+TEST(TFtpClient, WaitsOnlyBrieflyForTheAnswerToStorAfterTheDataConnectTimeOut)
+{
+  TFtpServerScript Script;
+  Script.OpenDataConnection = false;
+  Script.FinalReplyDelay = 60s;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
+  Client.SetNoDataReplyWait(200ms);
+  EXPECT_EQ(Client.NoDataReplyWait(), 200ms);
+  Client.Connect();
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_THAT([&] { Client.Store(Stream, "zarno.bin"); },
+              testing::ThrowsMessage<EFtpError>("The FTP server did not open the data connection within 100 ms, "
+                                                "nor answer STOR within a further 200 ms"));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "waited for the read time-out";
+  Client.Disconnect();
+  EXPECT_EQ(TFtpClient().NoDataReplyWait(), 2000ms);
+}
+
+// Every way the client can cut an upload mid-send ends the data connection
+// with a reset, never with the end of file that tells a device the image is
+// whole. The device stalls after its first bytes, so the cut comes while the
+// client still writes; the cut wakes it, and it reads on to the end.
+struct TCutCase {
+  const char* Name;
+  std::function<void(TFtpClient&)> Setup;
+  std::function<void(TFtpClient&)> Cut;  // from another thread, once the device has bytes
+  std::string Error;
+};
+
+void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class TFtpClientCut : public testing::TestWithParam<TCutCase> {};
+
+TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
+{
+  if (UnderWine())
+    GTEST_SKIP() << "under Wine the server reads a reset data connection as an orderly end";
+  constexpr std::int64_t StallAt = 64 * 1024;
+  const std::size_t ImageSize = 16 * 1024 * 1024;  // far more than the system's buffers hold
+  TFtpServerScript Script;
+  Script.StallDataAfter = StallAt;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(ImageSize));
+  TFtpClient Client;
+  Configure(Client, Server.Port());
+  GetParam().Setup(Client);
+  Client.Connect();
+  auto Run = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      Client.Store(Stream, "zarno.bin");
+    } catch (const EFtpError& E) {
+      return E.what();
+    }
+    return "";
+  });
+  const auto Deadline = std::chrono::steady_clock::now() + 60s;
+  while (Server.StoredSize() < StallAt && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_GE(Server.StoredSize(), StallAt);
+  GetParam().Cut(Client);
+  ASSERT_EQ(Run.wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(Run.get(), GetParam().Error);
+  Client.Disconnect();
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+
+  const std::vector<std::string> Log = Server.Log();
+  EXPECT_THAT(Log, testing::Contains("<data reset>"));
+  EXPECT_THAT(Log, testing::Not(testing::Contains("<data>")));
+  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Upload, TFtpClientCut,
+    testing::Values(
+        // Ctrl+C in the command-line updater, the window closed during an upload.
+        TCutCase{"Abort", [](TFtpClient&) {}, [](TFtpClient& C) { C.Abort(); }, "The FTP operation was cancelled"},
+        // The device takes no data for the transfer time-out.
+        TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
+                 "The FTP server took no image data for 500 ms"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
+{
+  TFtpServerScript Script;
+  Script.OpenDataConnection = false;
+  TDeviceFtpServer Server(Script);
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(1000));
+  TFtpClient Client;
+  Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
+  Client.Connect();
+  EXPECT_THROW(Client.Store(Stream, "zarno.bin"), EFtpError);
+  Client.Disconnect();
+  ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+  const std::vector<std::string> Log = Server.Log();
+  ASSERT_GE(Log.size(), 4u);
+  EXPECT_NE(Client.DataPort(), 0);
+  EXPECT_EQ(Log[3], "PORT 127,0,0,1," + std::to_string(Client.DataPort() >> 8) + "," +
+                        std::to_string(Client.DataPort() & 0xFF));
+}
+
+// Abort comes from another thread while the client waits in Connect (no
+// greeting) or in Store (no data connection, no final reply); the step ends
+// at once although its time-outs are long.
+TEST(TFtpClient, AbortFromAnotherThreadCutsTheWaitingStep)
+{
+  for (const bool DuringStore : {false, true}) {
+    SCOPED_TRACE(DuringStore ? "store" : "connect");
+    TFtpServerScript Script;
+    if (DuringStore) {
+      Script.OpenDataConnection = false;
+      Script.FinalReplyDelay = 60s;
+    } else {
+      Script.Greeting.clear();
+    }
+    TDeviceFtpServer Server(Script);
+    TFtpClient Client;
+    Configure(Client, Server.Port(), 60s);
+    Client.SetDataConnectTimeout(60s);
+    TMemoryStream Stream;
+    Fill(Stream, Pattern(1000));
+    if (DuringStore)
+      Client.Connect();
+    auto Run = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        if (DuringStore)
+          Client.Store(Stream, "zarno.bin");
+        else
+          Client.Connect();
+      } catch (const EFtpError& E) {
+        return E.what();
+      }
+      return "";
+    });
+    // Once the server has the connection (or the STOR), the step waits.
+    if (DuringStore)
+      ASSERT_TRUE(Server.WaitForCommand("STOR", 60s));
+    else
+      ASSERT_TRUE(Server.WaitForConnections(1, 60s));
+    const auto Start = std::chrono::steady_clock::now();
+    Client.Abort();
+    ASSERT_EQ(Run.wait_for(60s), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "the step waited out its time-out";
+    EXPECT_EQ(Run.get(), "The FTP operation was cancelled");
+    Client.Disconnect();
+    EXPECT_FALSE(Client.Connected());
+  }
+}
+
+}  // namespace
