@@ -199,6 +199,7 @@ void TFormMain::ButtonSendClick(QObject*)
   FTPClient->SetHost(DeviceAddressText().toStdString());
   FTPClient->SetUsername(ZarnoBuildSettings::FtpUser);
   FTPClient->SetPassword(ZarnoBuildSettings::FtpPassword);
+  FTPClient->ResetAbort();  // the cut of an earlier upload is over
   try {
     FTPClient->Connect();
   } catch (...) {
