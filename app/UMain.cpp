@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString NotSpecified = QStringLiteral("Not Specified");
+const QString NotSpecified = QStringLiteral("Not Specified");  // the capital S is the product's (docs/naming.md)
 
 QString ChoosePackageFile(QWidget* Owner)
 {
@@ -199,6 +199,7 @@ void TFormMain::ButtonSendClick(QObject*)
   FTPClient->SetHost(DeviceAddressText().toStdString());
   FTPClient->SetUsername(ZarnoBuildSettings::FtpUser);
   FTPClient->SetPassword(ZarnoBuildSettings::FtpPassword);
+  FTPClient->ResetAbort();  // the cut of an earlier upload is over
   try {
     FTPClient->Connect();
   } catch (...) {
@@ -242,7 +243,7 @@ void TFormMain::ProgressTimerTimer(QObject*)
   ProgressBar->setValue(Tick.Percent);
   if (Tick.Stop) {
     ProgressTimer->stop();
-    SetStatus(QStringLiteral("Waiting for load complete message.."));
+    SetStatus(QStringLiteral("Waiting for load complete message.."));  // two dots: kept (docs/naming.md)
   }
 }
 

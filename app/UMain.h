@@ -78,9 +78,9 @@ public:
   QPushButton* ButtonLoad = nullptr;
   QPushButton* ButtonSend = nullptr;
   QLabel* LabelFWType = nullptr;
-  QLabel* LabelFWCRC = nullptr;
+  QLabel* LabelFWCRC = nullptr;  // "FW Version": the product's name, kept (docs/naming.md)
   QLineEdit* EditFWType = nullptr;
-  QLineEdit* EditFWCRC = nullptr;
+  QLineEdit* EditFWCRC = nullptr;  // the version text, no checksum: the product's name (docs/naming.md)
   QProgressBar* ProgressBar = nullptr;
   QLabel* PanelTopTitle = nullptr;
 
@@ -92,7 +92,7 @@ public:
   void FormClose(QObject* Sender);
   void ButtonSendClick(QObject* Sender);
   void VersionButtonClick(QObject* Sender);
-  void ProgressTimerTimer(QObject* Sender);
+  void ProgressTimerTimer(QObject* Sender);  // ProgressTimer's tick; the product's name (docs/naming.md)
 
   // The status line: one centred line; of a text with line breaks only the
   // first line shows.
@@ -120,7 +120,7 @@ private:
 
   TFormMainSeams Seams;
   TVersionButton* VersionButton = nullptr;
-  std::unique_ptr<TMemoryStream> BinFile;
+  std::unique_ptr<TMemoryStream> BinFile;  // a memory stream: the product's name, kept (docs/naming.md)
   std::unique_ptr<TFtpClient> FTPClient;
   std::unique_ptr<TTimerThread> TimerThread;
   QTimer* ProgressTimer = nullptr;

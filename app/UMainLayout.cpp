@@ -91,6 +91,7 @@ void TFormMain::CreateControls()
   PanelTop = MakePanel(this, "PanelTop", {0, 0, 485, 233});
   PanelBottom = MakePanel(this, "PanelBottom", {0, 233, 485, 33});
 
+  // A label under the product's name for it; the two leading blanks are the product's (docs/naming.md).
   PanelTopTitle = new QLabel(QStringLiteral("  Zarno Firmware Updater"), PanelTop);
   PanelTopTitle->setObjectName(QStringLiteral("PanelTopTitle"));
   PanelTopTitle->setTextFormat(Qt::PlainText);
@@ -121,6 +122,7 @@ void TFormMain::CreateControls()
   MakeOctetRow(LabelZarno, {EditZarnoIP0, EditZarnoIP1, EditZarnoIP2, EditZarnoIP3});
   ButtonRefreshIP = MakeButton(Left, "ButtonRefreshIP", {111, 56, 154, 21}, "Refresh Local IP");
   LabelNoteTitle = MakeLabel(Left, "LabelNoteTitle", {8, 83}, "Note", true);
+  // The note's wording, "IP's" too, is the product's own, kept (docs/naming.md).
   LabelNote = MakeLabel(Left, "LabelNote", {16, 97},
                         "Zarno network server's netmask is \"255.255.255.0\". You need to square your local "
                         "network adapter's high three IP address segment with Zarno host IP's. To configure "

@@ -3,11 +3,6 @@
 void TCancel::Request()
 {
   FRequested.store(true);
-  CutAll();
-}
-
-void TCancel::CutAll()
-{
   std::lock_guard Lock(FMutex);
   for (const auto& [Id, Cut] : FCuts)
     Cut();

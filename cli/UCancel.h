@@ -19,14 +19,12 @@ public:
   TCancel& operator=(const TCancel&) = delete;
 
   // From any thread but a signal handler: sets the flag and cuts every
-  // registered piece of work.
+  // registered piece of work once. A cut must stay in force until its work
+  // ends, also when it comes before the work's first blocking step: it is
+  // not made again. Work registered after the flag was set sees the flag at
+  // its next Check.
   void Request();
   bool Requested() const { return FRequested.load(); }
-  // Cuts every registered piece of work again. A cut that came while a
-  // piece of work was still starting up may have been lost (the FTP client
-  // forgets a cut made before it connects); whoever waits for the work calls
-  // this now and then once the stop was asked for.
-  void CutAll();
   // Raises ECancelled when the stop was asked for.
   void Check() const
   {

@@ -18,8 +18,8 @@ constexpr std::chrono::milliseconds TickInterval{100};
 
 }  // namespace
 
-std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TCancel& Cancel,
-                                      TReport& Report, const TDeviceWork& Work)
+std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TReport& Report,
+                                      const TDeviceWork& Work)
 {
   const std::size_t Count = Hosts.size();
   std::vector<TDeviceResult> Results(Count);
@@ -73,11 +73,6 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
     std::unique_lock Guard(Lock);
     while (Finished < Count) {
       Changed.wait_for(Guard, TickInterval);
-      if (Cancel.Requested()) {
-        Guard.unlock();
-        Cancel.CutAll();
-        Guard.lock();
-      }
       Report.Tick();
     }
   }

@@ -1,10 +1,10 @@
 // Runs one piece of work per device, on up to Jobs threads at once, and
 // hands each step and each result to the report as it comes. The calling
-// thread ticks the report until every device has its result and, once the
-// stop was asked for, cuts again whatever still waits.
+// thread ticks the report until every device has its result. The stop is the
+// work's own to see: each piece checks it between its steps and registers
+// its cut with it.
 #pragma once
 
-#include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
 #include "cli/UReport.h"
 
@@ -18,8 +18,8 @@ using TDeviceWork = std::function<TDeviceResult(std::size_t Device, const std::f
 
 // The results in the order of Hosts; every device gets one, also after the
 // stop (cancelled, without its work having begun).
-std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TCancel& Cancel,
-                                      TReport& Report, const TDeviceWork& Work);
+std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TReport& Report,
+                                      const TDeviceWork& Work);
 
 // 0 when every device is done, 130 when the stop cut one (as a program
 // stopped by Ctrl+C ends), else 1 when one failed.

@@ -105,7 +105,7 @@ int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutp
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});
-  const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
+  const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Devices[Device], Options.UdpPort, Cancel, OnStep);
   });
   return EndOfRun(Results, Console);
@@ -162,7 +162,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   }
   const TUploadSettings Settings = UploadSettings(Options);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
-  const auto Results = RunDevices(Hosts, Options.Jobs, Cancel, *Report, [&](std::size_t Device, const auto& OnStep) {
+  const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
     return UploadImage(Devices[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
   });
   return EndOfRun(Results, Console);

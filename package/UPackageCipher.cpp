@@ -151,5 +151,5 @@ void TPackageCipher::DecryptECB(const std::uint8_t* InData, std::uint8_t* OutDat
 void TPackageCipher::CheckInitialized() const
 {
   if (!FInitialized)
-    throw ECipherError("Cipher not initialized");
+    throw ECipherError("Cipher not initialized");  // the product's text, without a full stop (docs/naming.md)
 }

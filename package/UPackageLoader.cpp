@@ -36,6 +36,7 @@ void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
 {
   if (Size >= PackageSizeLimit)
     Refuse("Binfile too large: a package must be smaller than 2 GiB.");
+  // "binfile" in one word, as in the product's own "Corrupted binfile" texts (docs/naming.md).
   if (Size < PackageMinSize)
     Refuse("Corrupted binfile: file too short.");
   BinFile.Reserve(BinFile.Position() + Size);

@@ -3,6 +3,7 @@
 // Appending the big-endian checksum of a string to it gives a string whose
 // checksum is 0 (the zero-residue rule the package check relies on).
 // Computed on the fastest path the processor has (UCrc32Path.h).
+// The unit's and the routines' "CRC32" in capitals are the product's names (docs/naming.md).
 #pragma once
 
 #include <cstdint>

@@ -63,13 +63,24 @@ bool TFtpClient::Await(std::optional<TDuration> Timeout, const std::function<voi
 // words; replies are quoted through Quoted(), which masks the password.
 void TFtpClient::Fail(const std::string& Description, TFtpFailure Kind) { throw EFtpError(Description, Kind); }
 
+// Before a step sends or connects: an asynchronous operation may do so as it
+// starts, before Await has closed the sockets.
+void TFtpClient::FailIfAborted()
+{
+  if (FAborted.load()) {
+    CloseAll();
+    Fail(CancelledText, TFtpFailure::Cancelled);
+  }
+}
+
 void TFtpClient::Connect()
 {
-  // A cut requested while idle must not strike the new connection.
+  // The closing that an Abort posted while idle runs now, not on the new
+  // connection; the abort itself still holds.
   FIo.restart();
   FIo.poll();
   CloseAll();
-  FAborted.store(false);
+  FailIfAborted();
 
   ResolveAndConnect();
   // Whatever fails from here on, also an error that is not the client's own,
@@ -147,6 +158,7 @@ void TFtpClient::Login()
 
 void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
 {
+  FailIfAborted();
   // A line break in the name would end the STOR command and start another.
   if (HasLineBreak(RemoteName))
     Fail("The remote file name contains a line break");
@@ -218,6 +230,7 @@ void TFtpClient::SendCommand(const std::string& Verb, const std::string& Argumen
 {
   if (HasLineBreak(Argument))
     Fail("A command for the FTP server contains a line break");
+  FailIfAborted();
   const std::string Line = (Argument.empty() ? Verb : Verb + ' ' + Argument) + "\r\n";
   asio::error_code Error;
   asio::async_write(FControl, asio::buffer(Line), [&](const asio::error_code& E, std::size_t) { Error = E; });

@@ -8,7 +8,8 @@
 // time-out from its first byte to its end, so a server that drips its lines
 // cannot hold the client. Abort() posts the closing of every socket to the
 // same context, so it is safe from any thread and cuts whatever step is
-// running.
+// running; it stays in force, also for a Connect still to come, until the
+// caller resets it.
 //
 // Failure descriptions quote the server's replies with the password masked;
 // the client's own words and numbers are never touched.
@@ -100,9 +101,12 @@ public:
   void Disconnect() noexcept;
 
   // From any thread: cuts the running operation, which then fails with the
-  // cancellation message, and makes every later one fail until the next
-  // Connect. Every socket is closed.
+  // cancellation message, and makes every later one, Connect included, fail
+  // with it until ResetAbort. Every socket is closed.
   void Abort() noexcept;
+  // Lets operations run again after Abort: whoever starts a new piece of
+  // work calls it first, while no operation runs.
+  void ResetAbort() noexcept { FAborted.store(false); }
 
   // True from a successful Connect until the control connection is closed.
   bool Connected() const { return FConnected.load(); }
@@ -115,6 +119,7 @@ private:
 
   bool Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel);
   [[noreturn]] void Fail(const std::string& Description, TFtpFailure Kind = TFtpFailure::Other);
+  void FailIfAborted();
   std::string Quoted(const TFtpReply& Reply) const { return Reply.Text(FPassword); }
   void ResolveAndConnect();
   void Login();

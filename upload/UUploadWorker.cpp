@@ -50,6 +50,7 @@ void TTimerThread::Execute()
   OnUiThread([Window, Completed] {
     Window->StopProgressMonitor();
     QApplication::restoreOverrideCursor();
+    // "connnection" with three n: the product's own text, kept (docs/naming.md).
     Window->SetStatus(Completed ? QStringLiteral("Send completed.") : QStringLiteral("FTP connnection failed"));
   });
   FWindow.Client().Disconnect();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 
+// The product's own name, kept though the worker has no timer (docs/naming.md).
 class TTimerThread : public QThread {
 public:
   // TypeText is the package type shown when Send was clicked. The window

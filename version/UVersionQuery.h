@@ -80,6 +80,7 @@ private:
   void ParseVersionReply(const TBuffer& Buffer);
   void ClearVersions();
 
+  // UDPClient, VersionMain, VersionCop: the product's plain names (docs/naming.md).
   TUdpClient UDPClient;
   std::array<int, 3> VersionMain{0, 0, 0};
   int VersionCop = 0;

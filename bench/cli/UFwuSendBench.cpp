@@ -120,7 +120,7 @@ void BM_Send(benchmark::State& State)
       Readers.push_back(std::make_unique<TImageReader>(Image));
     TCancel Cancel;
     TQuietReport Report;
-    const auto Results = RunDevices(Hosts, Count, Cancel, Report, [&](std::size_t Device, const auto& OnStep) {
+    const auto Results = RunDevices(Hosts, Count, Report, [&](std::size_t Device, const auto& OnStep) {
       return UploadImage(Devices[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
     });
     if (RunExitCode(Results) != 0)

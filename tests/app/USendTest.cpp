@@ -192,6 +192,30 @@ TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
   EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("FTP connnection failed"));
 }
 
+// The cut of an upload holds for that upload only: the next Send connects
+// and stores the image, here on another device on the same port.
+TEST_F(Send, ASendAfterACutUploadGoesThrough)
+{
+  TFtpServerScript Script;
+  Script.OpenDataConnection = false;  // the upload waits until it is cut
+  Script.FinalReplyDelay = 60s;
+  Start(Script);
+  LoadPackage(5000);
+  Form->ButtonSend->click();
+  ASSERT_TRUE(Server->WaitForCommand("STOR", 60s));
+  TFormMainProbe::FTPClient(*Form)->Abort();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
+  ASSERT_EQ(Form->LabelStatus->text(), QStringLiteral("FTP connnection failed"));
+
+  TDeviceFtpServer Next(TFtpServerScript{}, Server->Port(), asio::ip::make_address_v4("127.0.0.2"));
+  TypeDeviceAddress(*Form, "127", "0", "0", "2");
+  TErrorBoxRecorder Box;
+  SendAndWait();
+  EXPECT_EQ(Box.Texts, QStringList{});
+  EXPECT_EQ(Form->LabelStatus->text(), QStringLiteral("Send completed."));
+  EXPECT_EQ(Next.Stored(), Image());
+}
+
 TEST_F(Send, AFailedConnectGoesToTheErrorBoxAndKeepsTheStatus)
 {
   Start();

@@ -1,6 +1,7 @@
 // zarno-fwu against simulated devices on loopback, in the test's process: the
 // versions and the upload to one device and to a rack, devices that
 // misbehave beside good ones, a refused package, and the stop.
+#include "cli/UUploadRun.h"
 #include "device/UDeviceFtpServer.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
@@ -357,6 +358,31 @@ TEST(FwuStop, TheStopEndsTheLookUpsAndReportsEachDeviceCancelled)
   ASSERT_EQ(Results.size(), 2u);
   for (const char* Host : {"rack-1", "rack-2"})
     EXPECT_EQ(Results[Host]["outcome"], "cancelled") << Host;
+}
+
+// The stop that comes as a device's work begins its connect, after it last
+// looked at the flag: the cut holds for the connect to come, and the device
+// is never reached.
+TEST(FwuStop, AStopJustBeforeTheConnectStillStopsIt)
+{
+  TDeviceFtpServer Device(TFtpServerScript{}, 0, asio::ip::make_address_v4("127.0.0.141"));
+  const std::vector<std::uint8_t> Bytes(1000, 0x5A);
+  TImageReader Image(Bytes);
+  TUploadSettings Settings;
+  Settings.Port = Device.Port();
+  Settings.User = ZarnoBuildSettings::FtpUser;
+  Settings.Password = ZarnoBuildSettings::FtpPassword;
+  TCancel Cancel;
+  const TDeviceResult Result =
+      UploadImage({"127.0.0.141", TIPv4Octets{127, 0, 0, 141}, {}}, Settings, {"zarno.bin", "Zarno Main"}, Image,
+                  Cancel, [&](TStep Step) {
+                    if (Step == TStep::Connect)
+                      Cancel.Request();
+                  });
+  EXPECT_EQ(Result.Outcome, TOutcome::Cancelled);
+  EXPECT_EQ(Result.Step, TStep::Connect);
+  EXPECT_EQ(Result.Error, "Cancelled.");
+  EXPECT_FALSE(Device.WaitForConnections(1, 0ms)) << "the device was reached";
 }
 
 }  // namespace

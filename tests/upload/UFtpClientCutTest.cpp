@@ -1,6 +1,6 @@
 // The FTP client's data connection: how it ends when the upload is cut, how
-// long the client waits when the device never opens it, and an abort from
-// another thread.
+// long the client waits when the device never opens it, an abort from
+// another thread, and how long an abort holds.
 #include "device/UDeviceFtpServer.h"
 #include "tests/support/UUnderWine.h"
 #include "tests/upload/UFtpClientFixture.h"
@@ -172,6 +172,81 @@ TEST(TFtpClient, AbortFromAnotherThreadCutsTheWaitingStep)
     EXPECT_EQ(Run.get(), "The FTP operation was cancelled");
     Client.Disconnect();
     EXPECT_FALSE(Client.Connected());
+  }
+}
+
+// An abort holds until the caller resets it: one that comes before Connect
+// still stops the work it was meant for, and the closing it leaves pending
+// while the client is idle does not strike the connection made after the
+// reset.
+TEST(TFtpClient, AnAbortHoldsUntilItIsReset)
+{
+  const std::string Cancelled = "The FTP operation was cancelled";
+  struct TCase {
+    const char* Name;
+    std::function<void(TFtpClient&, TMemoryStream&)> Run;
+    std::string Error;  // empty: the image reached the server
+    int Sessions;                  // control connections the server saw
+    std::vector<std::string> Log;  // what it was told, without PASS and PORT
+  };
+  const TCase Cases[] = {
+      {"before Connect", [](TFtpClient& C, TMemoryStream&) { C.Abort(); C.Connect(); }, Cancelled, 0, {}},
+      {"between Connect and Store",
+       [](TFtpClient& C, TMemoryStream& S) {
+         C.Connect();
+         C.Abort();
+         C.Store(S, "zarno.bin");
+       },
+       Cancelled,
+       1,
+       {"USER zarno", "TYPE I"}},
+      {"reset before Connect",
+       [](TFtpClient& C, TMemoryStream& S) {
+         C.Abort();
+         C.ResetAbort();
+         C.Connect();
+         C.Store(S, "zarno.bin");
+       },
+       "",
+       1,
+       {"USER zarno", "TYPE I", "STOR zarno.bin", "<data>", "QUIT"}},
+      {"while idle after an upload, then reset",
+       [](TFtpClient& C, TMemoryStream& S) {
+         C.Connect();
+         C.Disconnect();
+         C.Abort();
+         C.ResetAbort();
+         C.Connect();
+         C.Store(S, "zarno.bin");
+       },
+       "",
+       2,
+       {"USER zarno", "TYPE I", "QUIT", "USER zarno", "TYPE I", "STOR zarno.bin", "<data>", "QUIT"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDeviceFtpServer Server(TFtpServerScript{});
+    TFtpClient Client;
+    Configure(Client, Server.Port());
+    TMemoryStream Stream;
+    Fill(Stream, Pattern(1000));
+    std::string Error;
+    try {
+      Case.Run(Client, Stream);
+    } catch (const EFtpError& E) {
+      Error = E.what();
+      EXPECT_EQ(E.Kind(), TFtpFailure::Cancelled);
+    }
+    Client.Disconnect();
+    EXPECT_EQ(Error, Case.Error);
+    ASSERT_TRUE(Server.WaitForSessions(Case.Sessions, 60s));
+    EXPECT_FALSE(Server.WaitForConnections(Case.Sessions + 1, 0ms));
+    std::vector<std::string> Log;
+    for (const std::string& Line : Server.Log())
+      if (Line.rfind("PASS ", 0) != 0 && Line.rfind("PORT ", 0) != 0)
+        Log.push_back(Line);
+    EXPECT_EQ(Log, Case.Log);
+    EXPECT_EQ(Server.Stored(), Case.Error.empty() ? Pattern(1000) : std::vector<std::uint8_t>{});
   }
 }
 
