@@ -2,11 +2,12 @@
 # Release build in build-release, and the check for a display to open a window
 # on.
 
-# Installs what is missing, configures build-release and builds the targets
-# named, or every program and the sample packages when none is named.
+# Installs what is missing, configures build-release (the preset "release" of
+# CMakePresets.json) and builds the targets named, or every program and the
+# sample packages when none is named.
 build_release() {
   bash scripts/install-deps.sh
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNO_BUILD_TESTS=OFF >/dev/null
+  cmake --preset release >/dev/null
   cmake --build build-release ${1:+--target "$@"}
 }
 

@@ -10,10 +10,13 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root}/build-tsan"
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZARNO_SANITIZE=thread -DZARNO_BUILD_BENCH=OFF >/dev/null
-# Each test runs the program of its own name.
-mapfile -t targets < <(cd "$build" && ctest -N -L upload | sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\)$/\1/p')
+# The preset "tsan" of CMakePresets.json, in the folder named here.
+cmake -S "$root" --preset tsan -B "$build" >/dev/null
+# Each test runs the program of its own name; CTest lists them as JSON.
+mapfile -t targets < <(cd "$build" && ctest --show-only=json-v1 -L upload |
+  python3 -c 'import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    print(test["name"])')
 if ((${#targets[@]} == 0)); then
   echo "No tests labelled upload were found in $build."
   exit 1

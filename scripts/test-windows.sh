@@ -3,8 +3,9 @@
 # and runs the tests under Wine, on loopback, with a Wine prefix of the
 # build's own (build-windows/wine), made on the first run and kept. The
 # end-to-end test takes the Linux side from a small Linux build of the same
-# sources without Qt (build-windows/linux). What needs Qt is not built for
-# Windows here. The last line printed is CTest's summary.
+# sources without Qt (build-windows/linux). The two builds are the presets
+# "windows" and "windows-linux" of CMakePresets.json. What needs Qt is not
+# built for Windows here. The last line printed is CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,11 +14,10 @@ bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
 jobs=$(nproc)
 build="$PWD/build-windows"
 
-cmake -S . -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNO_WITH_QT=OFF >/dev/null
+cmake --preset windows-linux >/dev/null
 cmake --build "$build/linux" -j "$jobs" --target zarno-device-sim zarno-fwu
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARNO_WITH_QT=OFF \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.toolchain.cmake -DZARNO_LINUX_BUILD_DIR="$build/linux" >/dev/null
+cmake --preset windows >/dev/null
 cmake --build "$build" -j "$jobs"
 
 # Debian's wine64 keeps its programs out of PATH. One Wine server, with its

@@ -17,9 +17,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-CC=clang CXX=clang++ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZARNO_SANITIZE="address;undefined" -DZARNO_BUILD_FUZZ=ON -DZARNO_BUILD_BENCH=ON \
-  -DZARNO_PACKAGE_BUILD_DIR="$PWD/build-release" >/dev/null
+# build-test, with the fuzz targets and the benchmarks; its tests check the
+# package of build-release too.
+cmake --preset sanitizers -DZARNO_PACKAGE_BUILD_DIR="$PWD/build-release" >/dev/null
 cmake --build build-test -j "$jobs"
 
 bash scripts/test-tsan.sh "$PWD"
