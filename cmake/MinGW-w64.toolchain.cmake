@@ -3,7 +3,7 @@
 # whose runtime has std::thread. Programs link their runtime statically, so
 # that each .exe runs on a Windows that has nothing installed.
 #
-#   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/MinGW-w64.toolchain.cmake
+#   cmake --preset windows   (CMakePresets.json)
 #
 # Where Wine is installed, the build's programs run under it: CTest runs the
 # tests with it, with a Wine prefix of the build's own (the folder "wine"),
