@@ -1,10 +1,10 @@
 # The two versions that the top CMakeLists.txt sets, each once, handed to
 # whatever names them:
-# - the product's version, ZARNO_PRODUCT_VERSION ("2.00"): the window's
+# - the product's version, ZARNO_PRODUCT_VERSION: the window's
 #   caption and every program's --version (through ZarnoVersion.h, generated
 #   here; link zarno_product_version), the Debian package and the AppStream
 #   release;
-# - the program files' version record, the project's VERSION ("1.0.0.0"): the
+# - the program files' version record, the project's VERSION: the
 #   Windows resource script's file and product version and the manifest's
 #   identity. ZARNO_VERSION_RECORD_NUMBERS gives it as the script's
 #   comma-separated numbers.
