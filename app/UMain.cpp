@@ -10,6 +10,7 @@
 #include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"
+#include "ZarnoVersion.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,7 +48,7 @@ QString ChoosePackageFile(QWidget* Owner)
 
 TFormMain::TFormMain(TFormMainSeams NewSeams) : Seams(std::move(NewSeams))
 {
-  setWindowTitle(QStringLiteral("Zarno FW Updater v2.00"));
+  setWindowTitle(QString::fromUtf8(ZarnoVersion::Caption));
   setObjectName(QStringLiteral("FormMain"));
   SetErrorBoxOwner(this);
   CreateControls();

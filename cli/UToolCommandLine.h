@@ -4,6 +4,8 @@
 // the problem to standard error, with exit status 2.
 #pragma once
 
+#include "ZarnoVersion.h"
+
 #include <CLI/CLI.hpp>
 
 #include <optional>
@@ -11,9 +13,10 @@
 #include <string>
 #include <vector>
 
-inline constexpr char ProductVersion[] = "Zarno FW Updater v" ZARNO_PRODUCT_VERSION;
+// "Zarno FW Updater v" and the product's version.
+inline constexpr const auto& ProductVersion = ZarnoVersion::Caption;
 
-// "--version", which prints "<program> (Zarno FW Updater v2.00)".
+// "--version", which prints "<program> (<ProductVersion>)".
 void AddVersionFlag(CLI::App& App);
 
 // Parses Arguments (without the program's name) into App. Returns nothing

@@ -3,23 +3,24 @@
 #include "device/UReplaceFile.h"
 #include "device/UServerPort.h"
 #include "device/UUploadVerdict.h"
+#include "version/UVersionProtocol.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+using namespace VersionProtocol;
+
 namespace {
 
-constexpr std::uint8_t ProceedCode = 0xA1;
-constexpr std::uint8_t RepeatCode = 0xA2;
-constexpr std::uint8_t SkipCode = 0xA3;
-
-// A1 C9 0F n A6, the co-processor version, the main version (n = 5 only), A6.
+// The header, the co-processor version, the main version (n = 5 only), the
+// end byte.
 std::vector<std::uint8_t> VersionReply(const TSimulatorOptions& Options)
 {
   if (Options.OldReply)
-    return {0xA1, 0xC9, 0x0F, 0x02, 0xA6, Options.Cop, 0xA6};
-  return {0xA1, 0xC9, 0x0F, 0x05, 0xA6, Options.Cop, Options.Main[0], Options.Main[1], Options.Main[2], 0xA6};
+    return {AcknowledgeByte, CommandByte1, CommandByte2, CopOnlyLength, MarkerByte, Options.Cop, ReplyEndByte};
+  return {AcknowledgeByte, CommandByte1,    CommandByte2,    CopAndMainLength, MarkerByte,
+          Options.Cop,     Options.Main[0], Options.Main[1], Options.Main[2],  ReplyEndByte};
 }
 
 // Each query opens a socket of its own, so counting per client makes every

@@ -155,9 +155,10 @@ bool TVersionResponder::ReceiveOne()
   Datagram.Bytes.assign(Scratch.begin(), Scratch.begin() + static_cast<std::ptrdiff_t>(Length));
   Datagram.Time = std::chrono::steady_clock::now();
   Datagram.From = From;
-  if (Length == 1 && Datagram.Bytes[0] == HandshakeByte)
+  const auto& Request = VersionProtocol::RequestFrame;
+  if (Length == 1 && Datagram.Bytes[0] == VersionProtocol::HandshakeByte)
     Datagram.Kind = TDatagramKind::Handshake;
-  else if (std::equal(Datagram.Bytes.begin(), Datagram.Bytes.end(), RequestFrame.begin(), RequestFrame.end()))
+  else if (std::equal(Datagram.Bytes.begin(), Datagram.Bytes.end(), Request.begin(), Request.end()))
     Datagram.Kind = TDatagramKind::Request;
 
   TResponderAnswer Answer;

@@ -4,6 +4,8 @@
 // The device simulator and the tests share it.
 #pragma once
 
+#include "version/UVersionProtocol.h"
+
 #include <asio.hpp>
 
 #include <array>
@@ -18,7 +20,7 @@
 // What the device sends back for one datagram.
 struct TResponderAnswer {
   static TResponderAnswer Silence() { return {}; }
-  // A one-byte answer, such as the proceed code 0xA1.
+  // A one-byte answer, such as the proceed code.
   static TResponderAnswer Code(std::uint8_t Value) { return Raw({Value}); }
   static TResponderAnswer Raw(std::vector<std::uint8_t> Data);
   // The same answer, sent this long after the datagram came.
@@ -43,8 +45,8 @@ struct TResponderDatagram {
 
 class TVersionResponder {
 public:
-  static constexpr std::uint8_t HandshakeByte = 0x3A;
-  static constexpr std::array<std::uint8_t, 6> RequestFrame{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
+  // The handshake datagram's byte, for tests that play the PC.
+  static constexpr std::uint8_t HandshakeByte = VersionProtocol::HandshakeByte;
 
   // Port 0: a port chosen by the system; see Port(). Raises asio's
   // system_error when the socket cannot be bound.

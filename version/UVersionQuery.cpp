@@ -4,13 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace VersionProtocol;
 
-// Datagrams of the exchange with the device's version responder.
-constexpr std::uint8_t HandshakeByte = 0x3A;
-constexpr std::uint8_t ProceedCode = 0xA1;  // send the request
-constexpr std::uint8_t RepeatCode = 0xA2;   // send the handshake again
-constexpr std::uint8_t SkipCode = 0xA3;     // this reply is the answer; no request
+namespace {
 
 // Pauses before each receive, in ms. An attempt has at most 13 handshake
 // cycles; a repeat code in the 13th still sends the handshake, then the
@@ -37,7 +33,7 @@ void TVersionQuery::Run(const std::string& Host, std::uint16_t Port)
   TBuffer Reply{};
   // Versions read from a frame that the checks then refused are not the
   // device's answer.
-  if (!QueryWithRetry(VersionRequest, Reply))
+  if (!QueryWithRetry(RequestFrame, Reply))
     ClearVersions();
   UDPClient.Close();
   LastReply = Reply;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "version/UUdpClient.h"
+#include "version/UVersionProtocol.h"
 #include "version/UVersionReply.h"
 
 #include <array>
@@ -25,7 +26,7 @@ class TVersionQuery {
 public:
   static constexpr std::size_t BufferSize = VersionReplyBufferSize;
   using TBuffer = std::array<std::uint8_t, BufferSize>;
-  using TRequest = std::array<std::uint8_t, 6>;
+  using TRequest = std::array<std::uint8_t, VersionProtocol::RequestLength>;
   // The system's millisecond tick counter; 32 bits, wrapping.
   using TTickSource = std::function<std::uint32_t()>;
   // Processes the user interface's pending messages; when there are none,
@@ -36,9 +37,6 @@ public:
   // at a time.
   static constexpr std::chrono::milliseconds RestMargin{2};
   static constexpr std::chrono::microseconds WaitNap{100};
-
-  // The one request frame: start A5, command C9 0F, length 1, payload 01, end A6.
-  static constexpr TRequest VersionRequest{0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6};
 
   TVersionQuery() = default;
   TVersionQuery(const TVersionQuery&) = delete;

@@ -1,20 +1,15 @@
 #include "version/UVersionReply.h"
 
-namespace {
-
-constexpr std::uint8_t AcknowledgeByte = 0xA1;
-constexpr std::uint8_t MarkerByte = 0xA6;
-constexpr std::uint8_t EndByte = 0xA6;
-
-}  // namespace
+using namespace VersionProtocol;
 
 TVersionFields ParseVersionFields(TVersionReplyBuffer Buffer)
 {
-  switch (Buffer[3]) {
-  case 2:
-    return {{0, 0, 0}, Buffer[5]};
-  case 5:
-    return {{Buffer[6], Buffer[7], Buffer[8]}, Buffer[5]};
+  const std::uint8_t Cop = Buffer[CopVersionOffset];
+  switch (Buffer[LengthOffset]) {
+  case CopOnlyLength:
+    return {{0, 0, 0}, Cop};
+  case CopAndMainLength:
+    return {{Buffer[MainVersionOffset], Buffer[MainVersionOffset + 1], Buffer[MainVersionOffset + 2]}, Cop};
   default:
     return {};
   }
@@ -22,17 +17,19 @@ TVersionFields ParseVersionFields(TVersionReplyBuffer Buffer)
 
 bool IsAcknowledged(TVersionReplyBuffer Buffer, std::size_t Length)
 {
-  return Length > 0 && Buffer[0] == AcknowledgeByte;
+  return Length > 0 && Buffer[AcknowledgeOffset] == AcknowledgeByte;
 }
 
-bool PassesHeaderChecks(TVersionReplyBuffer Buffer, std::size_t Length, std::span<const std::uint8_t, 6> Request)
+bool PassesHeaderChecks(TVersionReplyBuffer Buffer, std::size_t Length,
+                        std::span<const std::uint8_t, RequestLength> Request)
 {
-  return Length >= VersionReplyHeaderLength && Buffer[1] == Request[1] && Buffer[2] == Request[2] &&
-         Buffer[4] == MarkerByte;
+  return Length >= ReplyHeaderLength && Buffer[CommandOffset1] == Request[CommandOffset1] &&
+         Buffer[CommandOffset2] == Request[CommandOffset2] && Buffer[MarkerOffset] == MarkerByte;
 }
 
 bool IsCompleteFrame(TVersionReplyBuffer Buffer, std::size_t Length)
 {
-  const std::size_t N = Buffer[3];
-  return N > 0 && Length == N + VersionReplyHeaderLength && Buffer[N + 4] == EndByte;
+  const std::size_t N = Buffer[LengthOffset];
+  // The end byte is the last of the n + 5.
+  return N > 0 && Length == N + ReplyHeaderLength && Buffer[N + ReplyHeaderLength - 1] == ReplyEndByte;
 }

@@ -1,18 +1,16 @@
 // The device's reply to the version request, judged as the query judges it:
 // the acknowledge byte, the header checks, the length rule, and the versions
-// read at fixed offsets of the receive buffer. A frame is A1 C9 0F n A6
-// <n - 1 bytes> A6: acknowledge, the two echoed command bytes, the length
-// byte n, the marker, then the co-processor version and (n = 5) the main
-// firmware's major, minor and build, and the end byte.
+// read at fixed offsets of the receive buffer. UVersionProtocol.h gives the
+// frame's bytes and offsets.
 #pragma once
+
+#include "version/UVersionProtocol.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-// A reply header: acknowledge, two command bytes, length byte, marker.
-inline constexpr std::size_t VersionReplyHeaderLength = 5;
 // The receive buffer of one attempt; every datagram is copied to its start.
 inline constexpr std::size_t VersionReplyBufferSize = 1000;
 
@@ -36,7 +34,7 @@ bool IsAcknowledged(TVersionReplyBuffer Buffer, std::size_t Length);
 // At least a header received, the command bytes of Request echoed, and the
 // marker in its place.
 bool PassesHeaderChecks(TVersionReplyBuffer Buffer, std::size_t Length,
-                        std::span<const std::uint8_t, 6> Request);
+                        std::span<const std::uint8_t, VersionProtocol::RequestLength> Request);
 
 // The length rule: a length byte n above 0, n + 5 bytes received, and the end
 // byte at n + 4. A reply that passes the header checks but not this rule is
