@@ -17,12 +17,16 @@ set_property(GLOBAL PROPERTY ZARNO_MANUAL_PAGES "")
 # installs it into section 1.
 function(zarno_install_manual_page source)
   get_filename_component(_name "${source}" NAME)
+  # The page names the product's version as the build sets it
+  # (@ZARNO_PRODUCT_VERSION@); the page's test reads this copy.
+  set(_filled "${PROJECT_BINARY_DIR}/man-pages/${_name}")
+  configure_file("${source}" "${_filled}" @ONLY)
   set(_page "${PROJECT_BINARY_DIR}/man/${_name}")
   add_custom_command(
     OUTPUT "${_page}.gz"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${_page}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_filled}" "${_page}"
     COMMAND "${ZARNO_GZIP}" -n -9 -f "${_page}"
-    DEPENDS "${source}"
+    DEPENDS "${_filled}"
     COMMENT "Compressing the manual page ${_name}"
     VERBATIM)
   string(REPLACE "." "_" _target "${_name}_manpage")
