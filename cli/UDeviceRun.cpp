@@ -39,10 +39,10 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
       } catch (const std::system_error& Error) {
         // Work that could not even begin: the system gave it no context or socket.
         Result.Host = Hosts[Device];
-        Result.SystemLimit = IsSystemLimit(Error.code());
-        Result.Error = Result.SystemLimit ? SystemLimitText() : Error.what();
-        if (Result.SystemLimit)
-          Result.Detail = Error.what();
+        if (IsSocketLimit(Error.code()))
+          MarkSystemLimit(Result, Error.what());
+        else
+          Result.Error = Error.what();
       } catch (const std::exception& Error) {
         Result.Host = Hosts[Device];
         Result.Error = Error.what();

@@ -101,6 +101,14 @@ std::string LowerCase(std::string Text)
   return Text;
 }
 
+// What keeps Host from being a device's host, said with where it stands.
+void CheckHostForm(const std::string& Host, const std::string& Origin)
+{
+  if (const std::optional<std::string> Fault = HostTextFault(Host))
+    throw EUsage((Origin.empty() ? std::string() : Origin + ": ") + "\"" + PrintableText(Host) +
+                 "\" is not a device address: " + *Fault);
+}
+
 // Both entries, where they differ, and where they stand.
 [[noreturn]] void NamedTwice(const std::string& Device, const THostEntry& First, const THostEntry& Second)
 {
@@ -131,8 +139,7 @@ std::vector<THostEntry> ReadHostsFile(const std::string& Path)
       continue;
     if (Line.find_first_of(Blanks) != std::string::npos)
       throw EUsage(Origin + ": one host a line, not \"" + PrintableText(Line) + "\"");
-    if (const std::optional<std::string> Fault = HostTextFault(Line))
-      throw EUsage(Origin + ": \"" + PrintableText(Line) + "\" is not a device address: " + *Fault);
+    CheckHostForm(Line, Origin);
     Entries.push_back({Line, Origin});
   }
   return Entries;
@@ -143,13 +150,12 @@ std::vector<TNamedDevice> CheckHosts(const std::vector<THostEntry>& Entries, con
   if (Entries.empty())
     throw EUsage("no device given: name its address, or a hosts file with --hosts FILE");
   // Every text is read before any name is looked up, so that a misspelt
-  // address is told at once; a host from the command line meets the same
-  // rules of form as a line of a hosts file.
+  // address is told at once; a host from the command line meets the rules of
+  // form that ReadHostsFile applied to each line of a hosts file.
   std::vector<std::optional<TIPv4Octets>> Numbers;
   for (const THostEntry& Entry : Entries) {
-    if (const std::optional<std::string> Fault = HostTextFault(Entry.Host))
-      throw EUsage((Entry.Origin.empty() ? std::string() : Entry.Origin + ": ") + "\"" + PrintableText(Entry.Host) +
-                   "\" is not a device address: " + *Fault);
+    if (Entry.Origin.empty())
+      CheckHostForm(Entry.Host, Entry.Origin);
     try {
       Numbers.push_back(ParseDeviceAddress(Entry.Host));
     } catch (const EDeviceAddressError& Error) {

@@ -1,18 +1,17 @@
 #include "cli/USystemLimit.h"
 
-#include <asio/error.hpp>
-
-bool IsSystemLimit(const std::error_code& Error)
-{
-  return Error == asio::error::no_descriptors || Error == asio::error::no_buffer_space ||
-         Error == std::errc::too_many_files_open || Error == std::errc::too_many_files_open_in_system ||
-         Error == std::errc::no_buffer_space;
-}
-
 std::string SystemLimitText()
 {
   return "This PC gave the program no more files or sockets; the device is not at fault: lower --jobs or raise "
          "the limit, then send again.";
+}
+
+void MarkSystemLimit(TDeviceResult& Result, const std::string& Detail)
+{
+  Result.Outcome = TOutcome::Failed;
+  Result.SystemLimit = true;
+  Result.Error = SystemLimitText();
+  Result.Detail = Detail;
 }
 
 std::string SystemLimitSummary(std::size_t Devices)

@@ -5,16 +5,17 @@
 // USystemLimitPosix.cpp and USystemLimitWin32.cpp.
 #pragma once
 
+#include "cli/UDeviceResult.h"
+#include "net/USocketLimit.h"
+
 #include <cstddef>
 #include <string>
-#include <system_error>
-
-// Out of file descriptors or sockets: the program's or the system's, or
-// the buffers sockets need.
-bool IsSystemLimit(const std::error_code& Error);
 
 // The error of one device that met the limit.
 std::string SystemLimitText();
+// Result failed for the limit: its error says so and what to do, its detail
+// keeps the system's own words.
+void MarkSystemLimit(TDeviceResult& Result, const std::string& Detail);
 // The one line of a run in which Devices devices met the limit: what the
 // limit is and what to do.
 std::string SystemLimitSummary(std::size_t Devices);

@@ -60,10 +60,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
       Result.Outcome = TOutcome::Cancelled;
       Result.Error = CancelledText;
     } else if (Error.Kind() == TFtpFailure::SystemLimit) {
-      Result.Outcome = TOutcome::Failed;
-      Result.Error = SystemLimitText();
-      Result.Detail = Error.what();
-      Result.SystemLimit = true;
+      MarkSystemLimit(Result, Error.what());
     } else {
       Result.Outcome = TOutcome::Failed;
       Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Target.RemoteName, Target.TypeText,

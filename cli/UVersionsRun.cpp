@@ -44,13 +44,12 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
     Result.Outcome = TOutcome::Cancelled;
     Result.Error = CancelledText;
   } catch (const std::system_error& Error) {
-    if (IsSystemLimit(Error.code())) {
-      Result.Error = SystemLimitText();
-      Result.SystemLimit = true;
+    if (IsSocketLimit(Error.code())) {
+      MarkSystemLimit(Result, Error.what());
     } else {
       Result.Error = QueryFailureText(Host, Port);
+      Result.Detail = Error.what();
     }
-    Result.Detail = Error.what();
   } catch (const std::exception& Error) {
     // The address cannot be looked up, or the socket failed (an ICMP refusal
     // from a host without a version responder shows as a refused connection).

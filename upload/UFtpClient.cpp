@@ -1,6 +1,7 @@
 #include "upload/UFtpClient.h"
 
 #include "net/UDeviceAddress.h"
+#include "net/USocketLimit.h"
 
 #include <algorithm>
 
@@ -19,10 +20,7 @@ std::string Milliseconds(TFtpClient::TDuration Duration) { return std::to_string
 // anything the server did.
 TFtpFailure SocketFailure(const asio::error_code& Error, TFtpFailure Otherwise)
 {
-  if (Error == asio::error::no_descriptors || Error == asio::error::no_buffer_space ||
-      Error == std::errc::too_many_files_open_in_system)
-    return TFtpFailure::SystemLimit;
-  return Otherwise;
+  return IsSocketLimit(Error) ? TFtpFailure::SystemLimit : Otherwise;
 }
 
 }  // namespace
