@@ -16,17 +16,22 @@ TSimulatorProcess::TSimulatorProcess(const std::vector<std::string>& Options)
                                      "--ready-file", Ready};
   Arguments.insert(Arguments.end(), Options.begin(), Options.end());
   FProcess.emplace(Program(), Arguments);
-  // The simulator writes the ready file whole, once both ports listen.
+  // The simulator writes the ready file whole, once both ports listen; it is
+  // read until it names both, as a file that has just come may not show its
+  // bytes at once everywhere (seen once under Wine).
   const auto Deadline = std::chrono::steady_clock::now() + 1min;
-  while (!std::filesystem::exists(PathFromUtf8(Ready)) && FProcess->Running() &&
-         std::chrono::steady_clock::now() < Deadline)
-    std::this_thread::sleep_for(10ms);
-  const std::vector<std::uint8_t> Text = FFolder.Read("ready");
-  std::istringstream Ports(std::string(Text.begin(), Text.end()));
-  std::string Name;
-  unsigned Port = 0;
-  while (Ports >> Name >> Port)
-    (Name == "udp" ? FUdpPort : FFtpPort) = static_cast<std::uint16_t>(Port);
+  while ((FUdpPort == 0 || FFtpPort == 0) && FProcess->Running() && std::chrono::steady_clock::now() < Deadline) {
+    if (std::filesystem::exists(PathFromUtf8(Ready))) {
+      const std::vector<std::uint8_t> Text = FFolder.Read("ready");
+      std::istringstream Ports(std::string(Text.begin(), Text.end()));
+      std::string Name;
+      unsigned Port = 0;
+      while (Ports >> Name >> Port)
+        (Name == "udp" ? FUdpPort : FFtpPort) = static_cast<std::uint16_t>(Port);
+    }
+    if (FUdpPort == 0 || FFtpPort == 0)
+      std::this_thread::sleep_for(10ms);
+  }
   if (FUdpPort == 0 || FFtpPort == 0) {
     const bool Ended = !FProcess->Running();
     if (Ended)
