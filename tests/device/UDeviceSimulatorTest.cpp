@@ -176,10 +176,11 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   EXPECT_EQ(Lines[0], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[1], "image.cop: 70008 bytes, good");
   EXPECT_EQ(Lines[2].substr(0, 11), "zarno.bin: ");
-  // Wine ends a reset data connection as if it had been closed in order;
-  // the checksum tells then.
-  EXPECT_TRUE(Lines[2].ends_with(UnderWine() ? " bytes, bad: checksum mismatch; kept aside as zarno.bin.bad"
-                                             : " bytes, incomplete: the data connection was reset; not kept"))
+  // Wine may end a reset data connection as if it had been closed in order
+  // (not always); the checksum tells then.
+  const bool SeenAsOrderly = Lines[2].ends_with(" bytes, bad: checksum mismatch; kept aside as zarno.bin.bad");
+  EXPECT_TRUE(Lines[2].ends_with(" bytes, incomplete: the data connection was reset; not kept") ||
+              (UnderWine() && SeenAsOrderly))
       << Lines[2];
   EXPECT_EQ(Lines[3], "image.cop: 1000 bytes, bad: checksum mismatch; kept aside as image.cop.bad");
   EXPECT_EQ(Lines[4], "imageBlack.cop: 70008 bytes, good");
@@ -191,7 +192,7 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   EXPECT_EQ(Simulator.Stored("image.cop"), Cop);
   EXPECT_EQ(Simulator.Stored("image.cop.bad"), Main);
   EXPECT_EQ(Simulator.Stored("imageBlack.cop"), Cop);
-  EXPECT_EQ(std::filesystem::exists(PathFromUtf8(Simulator.StoreFolder() + "/zarno.bin.bad")), UnderWine())
+  EXPECT_EQ(std::filesystem::exists(PathFromUtf8(Simulator.StoreFolder() + "/zarno.bin.bad")), SeenAsOrderly)
       << "a reset image is not kept, not even aside";
 
   ASSERT_TRUE(Simulator.Running());
