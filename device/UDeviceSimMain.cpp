@@ -1,6 +1,6 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
-#include "cli/UToolCommandLine.h"
+#include "console/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
 #include "package/UZarnoCRC32.h"
