@@ -1,6 +1,6 @@
 // zarno-fwu-make: makes a firmware package from a payload file with the
 // package key and IV of this build. Prints nothing secret.
-#include "cli/UToolCommandLine.h"
+#include "console/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
 #include "package/UZarnoCRC32.h"
 #include "tools/UNewFile.h"

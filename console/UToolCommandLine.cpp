@@ -1,4 +1,4 @@
-#include "cli/UToolCommandLine.h"
+#include "console/UToolCommandLine.h"
 
 #include <algorithm>
 
