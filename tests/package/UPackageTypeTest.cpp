@@ -41,7 +41,7 @@ TEST(PackageType, EachTypeByKindAndVariantAndByRemoteName)
 
 TEST(PackageType, NothingForOtherBytesOrNames)
 {
-  for (const auto [Kind, Variant] : {std::pair<int, int>{2, 0}, {0, 2}, {1, 255}, {255, 255}})
+  for (const auto& [Kind, Variant] : {std::pair<int, int>{2, 0}, {0, 2}, {1, 255}, {255, 255}})
     EXPECT_EQ(FindPackageType(static_cast<std::uint8_t>(Kind), static_cast<std::uint8_t>(Variant)), nullptr)
         << Kind << ", " << Variant;
   EXPECT_EQ(PackageFooterTag(2), nullptr);
