@@ -164,7 +164,8 @@ void TFormMain::ButtonLoadClick(QObject*)
   try {
     const TPackageInfo Info = LoadPackage(QFile::encodeName(Path).toStdString(), *BinFile,
                                           ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
-    EditFWType->setText(QString::fromStdString(Info.TypeText));
+    LoadedType = Info.Type;
+    EditFWType->setText(QString::fromUtf8(LoadedType->TypeText));
     EditFWCRC->setText(QString::fromLatin1(Info.VersionText.data(), static_cast<qsizetype>(Info.VersionText.size())));
     EditFWCRC->setCursorPosition(0);  // a text wider than the box shows its beginning
     SetStatus(QStringLiteral("Binary file has been loaded."));
@@ -172,6 +173,7 @@ void TFormMain::ButtonLoadClick(QObject*)
   } catch (const std::exception& Error) {
     SetStatus(QString::fromLocal8Bit(Error.what()));
     ButtonSend->setEnabled(false);
+    LoadedType = nullptr;
     EditFWType->setText(NotSpecified);
     EditFWCRC->setText(NotSpecified);
   }
@@ -226,7 +228,7 @@ void TFormMain::StartWorker()
   // Releasing the previous worker waits for the last instructions after its
   // final hand-over.
   TimerThread.reset();
-  TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
+  TimerThread = std::make_unique<TTimerThread>(*this, LoadedType);
   if (Seams.StartWorker)
     Seams.StartWorker(*TimerThread);
   else

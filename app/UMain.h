@@ -22,6 +22,7 @@ class TFtpClient;
 class TMemoryStream;
 class TTimerThread;
 class TVersionButton;
+struct TPackageType;
 
 // What tests put in place of the system: the local-address lookup, the file
 // dialog, the version query's port, clock and message pump, the FTP port and
@@ -121,6 +122,7 @@ private:
   TFormMainSeams Seams;
   TVersionButton* VersionButton = nullptr;
   std::unique_ptr<TMemoryStream> BinFile;  // a memory stream: the product's name, kept (docs/naming.md)
+  const TPackageType* LoadedType = nullptr;  // the type of the package in BinFile; nullptr: none
   std::unique_ptr<TFtpClient> FTPClient;
   std::unique_ptr<TTimerThread> TimerThread;
   QTimer* ProgressTimer = nullptr;

@@ -3,6 +3,7 @@
 #include "device/UReplaceFile.h"
 #include "device/UServerPort.h"
 #include "device/UUploadVerdict.h"
+#include "package/UPackageType.h"
 #include "version/UVersionProtocol.h"
 
 #include <filesystem>
@@ -81,8 +82,8 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   TFtpServerScript Script;
   Script.Greeting = {"220 Zarno device simulator ready"};
   Script.Login = TFtpServerLogin{FtpUser, FtpPassword};
-  for (const TDeviceFile& File : DeviceFiles())
-    Script.StoreNames.push_back(File.Name);
+  for (const TPackageType& Type : PackageTypes())
+    Script.StoreNames.push_back(Type.RemoteName);
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large

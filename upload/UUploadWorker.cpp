@@ -2,15 +2,14 @@
 
 #include "package/UMemoryStream.h"
 #include "upload/UFtpClient.h"
-#include "upload/URemoteFileName.h"
 
 #include <QApplication>
 
 #include <exception>
 #include <utility>
 
-TTimerThread::TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent)
-    : QThread(Parent), FWindow(Window), FTypeText(std::move(TypeText)), FHandOver(*Window.UiContext())
+TTimerThread::TTimerThread(TUploadWindow& Window, const TPackageType* Type, QObject* Parent)
+    : QThread(Parent), FWindow(Window), FType(Type), FHandOver(*Window.UiContext())
 {
 }
 
@@ -38,10 +37,9 @@ void TTimerThread::Execute()
 
   bool Completed = false;
   try {
-    const std::optional<std::string> Name = RemoteFileName(FTypeText.toStdString());
-    if (!Name)
-      throw EFtpError("No remote file name for this package type");
-    FWindow.Client().Store(FWindow.Image(), *Name);
+    if (FType == nullptr)
+      throw EFtpError("No package type to store the image under");
+    FWindow.Client().Store(FWindow.Image(), FType->RemoteName);
     Completed = true;
   } catch (const std::exception&) {
     // Whatever failed, the status line shows the one fixed text.

@@ -3,10 +3,10 @@
 // thread, in order.
 #pragma once
 
+#include "package/UPackageType.h"
 #include "upload/UUiHandOver.h"
 #include "upload/UUploadWindow.h"
 
-#include <QString>
 #include <QThread>
 
 #include <functional>
@@ -15,10 +15,11 @@
 // The product's own name, kept though the worker has no timer (docs/naming.md).
 class TTimerThread : public QThread {
 public:
-  // TypeText is the package type shown when Send was clicked. The window
-  // starts the thread and must outlive it. Hand-overs still queued when the
-  // worker object is destroyed are dropped.
-  TTimerThread(TUploadWindow& Window, QString TypeText, QObject* Parent = nullptr);
+  // Type is the type of the package loaded when Send was clicked, whose
+  // remote name the image is stored under; nullptr: none, and the upload
+  // fails. The window starts the thread and must outlive it. Hand-overs
+  // still queued when the worker object is destroyed are dropped.
+  TTimerThread(TUploadWindow& Window, const TPackageType* Type, QObject* Parent = nullptr);
   // Waits for the thread to end before anything of it goes away.
   ~TTimerThread() override;
 
@@ -36,6 +37,6 @@ private:
   // ordinary synchronisation, visible to a race detector (Qt's own is not).
   std::mutex FRunning;
   TUploadWindow& FWindow;
-  QString FTypeText;
+  const TPackageType* FType;
   TUiHandOver FHandOver;
 };

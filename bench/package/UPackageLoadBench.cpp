@@ -79,7 +79,7 @@ void BM_LoadPackage(benchmark::State& State)
     const std::int64_t Before = HeapBytesInUse();
     const TPackageInfo Info = LoadPackage(Path, BinFile, Key, IV);
     PeakHeapMiB = std::max(PeakHeapMiB, static_cast<double>(HeapPeakBytes() - Before) / (1 << 20));
-    if (Info.TypeText != "Zarno Main")
+    if (Info.Type != FindPackageType(PackageKindMain, PackageVariantZarno))
       State.SkipWithError("package did not load");
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));

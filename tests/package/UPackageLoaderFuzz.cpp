@@ -82,7 +82,7 @@ TOutcome Load(const std::vector<std::uint8_t>& File, TMemoryStream& BinFile)
   In.Write(File.data(), static_cast<std::int64_t>(File.size()));
   try {
     const TPackageInfo Info = LoadPackageFrom(In, In.Size(), BinFile, Key, IV);
-    return {"", Info.TypeText, Info.VersionText};
+    return {"", Info.Type->TypeText, Info.VersionText};
   } catch (const std::runtime_error& Error) {
     if (BinFile.Size() != 0)
       Fail("refused load left bytes in BinFile", Error.what());

@@ -1,9 +1,9 @@
 // The FTP client against a real FTP server (pyftpdlib under Debian's python3)
 // on loopback: each remote name arrives byte for byte in the server's folder.
 #include "package/UMemoryStream.h"
+#include "package/UPackageType.h"
 #include "tests/fakes/UFakeFtpRealServer.h"
 #include "upload/UFtpClient.h"
-#include "upload/URemoteFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,9 @@ TEST(TFtpClientWithRealServer, EachTypeArrivesUnderItsRemoteName)
   Client.SetPort(Server.Port());
   Client.SetUsername("fwtest");
   Client.SetPassword("5820");
-  for (const char* Type : {"Zarno Main", "Zarno Cop", "KRZ Main", "KRZ Cop"}) {
-    SCOPED_TRACE(Type);
-    const std::string Name = *RemoteFileName(Type);
+  for (const TPackageType& Type : PackageTypes()) {
+    const std::string Name = Type.RemoteName;
+    SCOPED_TRACE(Name);
     Image[0] = static_cast<std::uint8_t>(Name.size());  // a different file each time
     Stream.SetPosition(0);
     Stream.Write(Image.data(), 1);

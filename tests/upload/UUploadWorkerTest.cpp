@@ -3,6 +3,7 @@
 // left to the monitor until the worker's final 0.
 #include "device/UDeviceFtpServer.h"
 #include "package/UMemoryStream.h"
+#include "package/UPackageType.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 #include "upload/UUploadWorker.h"
@@ -64,9 +65,9 @@ public:
     Timer.start();
   }
 
-  void RunWorker(const QString& TypeText)
+  void RunWorker(const TPackageType* Type)
   {
-    TTimerThread Worker(*this, TypeText);
+    TTimerThread Worker(*this, Type);
     Worker.start();
     while (!Worker.isFinished())
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -112,7 +113,7 @@ std::vector<std::string> Sequence(const std::string& Outcome)
 
 struct TWorkerRow {
   const char* Name;
-  QString TypeText;
+  const TPackageType* Type;
   TFtpServerScript Script;
   std::size_t ImageSize;
   std::string Outcome;
@@ -126,17 +127,20 @@ TEST(TTimerThread, HandOversInOrderForEachOutcome)
   TFtpServerScript Resetting;
   Resetting.ResetDataAfter = 40 * 320 * 1024;  // 40 % of the image
   const TWorkerRow Rows[] = {
-      {"completed", "KRZ Cop", {}, 300000, "Send completed.", "STOR imageBlack.cop"},
-      {"STOR refused", "Zarno Main", Refusing, 300000, "FTP connnection failed", "STOR zarno.bin"},
-      {"reset at 40 %", "Zarno Cop", Resetting, 100 * 320 * 1024, "FTP connnection failed", "STOR image.cop"},
-      {"unknown type", "Zarno Aux", {}, 300000, "FTP connnection failed", ""},
+      {"completed", FindPackageType(PackageKindCop, PackageVariantKRZ), {}, 300000, "Send completed.",
+       "STOR imageBlack.cop"},
+      {"STOR refused", FindPackageType(PackageKindMain, PackageVariantZarno), Refusing, 300000,
+       "FTP connnection failed", "STOR zarno.bin"},
+      {"reset at 40 %", FindPackageType(PackageKindCop, PackageVariantZarno), Resetting, 100 * 320 * 1024,
+       "FTP connnection failed", "STOR image.cop"},
+      {"no package type", nullptr, {}, 300000, "FTP connnection failed", ""},
   };
   for (const TWorkerRow& Row : Rows) {
     SCOPED_TRACE(Row.Name);
     TDeviceFtpServer Server(Row.Script);
     TRecordingWindow Window(Row.ImageSize);
     Window.ConnectAndStartMonitor(Server.Port());
-    Window.RunWorker(Row.TypeText);
+    Window.RunWorker(Row.Type);
     ASSERT_TRUE(Server.WaitForSessions(1, 60s));
 
     EXPECT_EQ(Window.WorkerCalls, Sequence(Row.Outcome));
@@ -166,7 +170,7 @@ TEST(TTimerThread, ASecondSendSendsTheWholeImageAgain)
     SCOPED_TRACE(Send);
     Window.WorkerCalls.clear();
     Window.ConnectAndStartMonitor(Server.Port());
-    Window.RunWorker("Zarno Main");
+    Window.RunWorker(FindPackageType(PackageKindMain, PackageVariantZarno));
     ASSERT_TRUE(Server.WaitForSessions(Send, 60s));
     EXPECT_EQ(Window.WorkerCalls, Sequence("Send completed."));
     EXPECT_TRUE(Server.Stored() == Image);
