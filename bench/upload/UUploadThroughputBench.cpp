@@ -9,7 +9,7 @@
 //
 // Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
 #include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpRealServer.h"
+#include "tests/support/URealFtpServer.h"
 #include "device/UDeviceFtpServer.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
@@ -58,7 +58,7 @@ struct TSetup {
     Image.Write(Bytes.data(), ImageSize);
     ImageFile = Folder / "image.bin";
     std::ofstream(ImageFile, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), ImageSize);
-    Server = std::make_unique<TFakeFtpRealServer>((Folder / "served").string(), User, Password);
+    Server = std::make_unique<TRealFtpServer>((Folder / "served").string(), User, Password);
     TFtpServerScript Counting;
     Counting.KeepData = false;
     Counting.Replies["PASS"] = "230 Logged in";
@@ -77,7 +77,7 @@ struct TSetup {
   fs::path Folder;
   fs::path ImageFile;
   TMemoryStream Image;
-  std::unique_ptr<TFakeFtpRealServer> Server;
+  std::unique_ptr<TRealFtpServer> Server;
   std::unique_ptr<TDeviceFtpServer> Fake;
 };
 

@@ -1,7 +1,7 @@
 // The FTP client against a real FTP server (pyftpdlib under Debian's python3)
 // on loopback: each remote name arrives byte for byte in the server's folder.
 #include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpRealServer.h"
+#include "tests/support/URealFtpServer.h"
 #include "upload/UFtpClient.h"
 #include "upload/URemoteFileName.h"
 
@@ -37,7 +37,7 @@ std::vector<char> ReadFile(const fs::path& Path)
 TEST(TFtpClientWithRealServer, EachTypeArrivesUnderItsRemoteName)
 {
   TTempFolder Folder;
-  TFakeFtpRealServer Server(Folder.Path.string(), "fwtest", "5820");
+  TRealFtpServer Server(Folder.Path.string(), "fwtest", "5820");
 
   // 5 MiB and a bit: many whole chunks and a short last one.
   std::vector<std::uint8_t> Image(5 * 1024 * 1024 + 12345);

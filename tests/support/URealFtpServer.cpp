@@ -1,4 +1,4 @@
-#include "tests/fakes/UFakeFtpRealServer.h"
+#include "tests/support/URealFtpServer.h"
 
 #include <signal.h>
 #include <spawn.h>
@@ -10,13 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
-std::string TFakeFtpRealServer::Python()
+std::string TRealFtpServer::Python()
 {
   const char* Value = std::getenv("ZARNO_TEST_PYTHON");
   return Value ? Value : "";
 }
 
-TFakeFtpRealServer::TFakeFtpRealServer(const std::string& Folder, const std::string& User,
+TRealFtpServer::TRealFtpServer(const std::string& Folder, const std::string& User,
                                        const std::string& Password)
 {
   const std::string Interpreter = Python();
@@ -25,7 +25,7 @@ TFakeFtpRealServer::TFakeFtpRealServer(const std::string& Folder, const std::str
   int Pipe[2];
   if (pipe(Pipe) != 0)
     throw std::runtime_error("Cannot make a pipe for the FTP server");
-  std::vector<std::string> Arguments{Interpreter, ZARNO_FAKE_FTP_REAL_SERVER_SCRIPT, Folder, User, Password};
+  std::vector<std::string> Arguments{Interpreter, ZARNO_REAL_FTP_SERVER_SCRIPT, Folder, User, Password};
   std::vector<char*> Argv;
   for (std::string& Argument : Arguments)
     Argv.push_back(Argument.data());
@@ -56,7 +56,7 @@ TFakeFtpRealServer::TFakeFtpRealServer(const std::string& Folder, const std::str
   }
 }
 
-TFakeFtpRealServer::~TFakeFtpRealServer()
+TRealFtpServer::~TRealFtpServer()
 {
   kill(FPid, SIGTERM);
   waitpid(FPid, nullptr, 0);
