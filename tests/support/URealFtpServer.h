@@ -1,9 +1,10 @@
-// Starts the real FTP server of the tests and benchmarks (pyftpdlib under the
-// python named by ZARNO_TEST_PYTHON) on 127.0.0.1 with its own user, password
-// and folder, and ends it when destroyed.
+// The real FTP server of the tests and benchmarks, pyftpdlib under the python
+// named by ZARNO_TEST_PYTHON (Debian's python3, where python3-pyftpdlib
+// installs), run as a child process on 127.0.0.1 with its own user, password
+// and folder; asked to stop when the object goes. Linux only, for that python.
 #pragma once
 
-#include <sys/types.h>
+#include "tests/support/UChildProcess.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +23,6 @@ public:
   static std::string Python();
 
 private:
-  pid_t FPid = -1;
+  TChildProcess FProcess;
   std::uint16_t FPort = 0;
 };
