@@ -12,20 +12,18 @@
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "package/UZarnoCRC32.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,14 +49,9 @@ const std::vector<std::uint8_t>& Package()
 
 std::string PackageFile()
 {
-  static const std::string Name = [] {
-    const std::string Path =
-        (std::filesystem::temp_directory_path() / ("zarno-bench-" + std::to_string(::getpid()) + ".fwu")).string();
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Package().data()), static_cast<std::streamsize>(Package().size()));
-    return Path;
-  }();
-  return Name;
+  static const TTempFolder Folder;
+  static const std::string Path = Folder.Write("bench.fwu", Package());
+  return Path;
 }
 
 long MaxRssKiB()
@@ -113,7 +106,6 @@ int main(int argc, char** argv)
   }
   std::printf("Max RSS of the process: %.1f MiB (%.1f MiB before the first load; the package was made in memory)\n",
               MaxRssKiB() / 1024.0, RssBefore / 1024.0);
-  std::filesystem::remove(PackageFile());
   benchmark::Shutdown();
   return 0;
 }

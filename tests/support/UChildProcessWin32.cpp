@@ -157,6 +157,8 @@ void KillChild(TChildProcess::TSystem& Child) { TerminateProcess(Child.Process, 
 // A console program has no request to end but Ctrl+C and Ctrl+Break.
 void TerminateChild(TChildProcess::TSystem& Child) { KillChild(Child); }
 
+long long TChildProcess::Id() const { return FSystem->Id; }
+
 int TChildProcess::InterruptedExitCode() { return 3; }
 
 bool TChildProcess::CanTerminate() { return false; }

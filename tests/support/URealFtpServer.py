@@ -2,7 +2,7 @@
 benchmark: one user with write rights in the given folder. Prints the port it
 listens on, then serves until it is terminated.
 
-usage: UFakeFtpRealServer.py FOLDER USER PASSWORD
+usage: URealFtpServer.py FOLDER USER PASSWORD
 """
 import logging
 import sys
