@@ -2,12 +2,12 @@
 
 #include "app/UErrorBox.h"
 #include "app/UFonts.h"
+#include "app/UUploadWorker.h"
+#include "app/UVersionCheck.h"
 #include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
-#include "upload/UUploadWorker.h"
-#include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"
 #include "ZarnoVersion.h"

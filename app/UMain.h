@@ -2,8 +2,8 @@
 // package load and the upload, with the status line that reports them.
 #pragma once
 
-#include "app/ULocalAddress.h"
-#include "upload/UUploadWindow.h"
+#include "app/UUploadWindow.h"
+#include "net/ULocalAddress.h"
 
 #include <QWidget>
 

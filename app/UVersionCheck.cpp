@@ -1,6 +1,6 @@
-#include "version/UVersionCheck.h"
+#include "app/UVersionCheck.h"
 
-#include "version/UMessagePump.h"
+#include "app/UMessagePump.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // thread, in order.
 #pragma once
 
-#include "upload/UUiHandOver.h"
-#include "upload/UUploadWindow.h"
+#include "app/UUiHandOver.h"
+#include "app/UUploadWindow.h"
 
 #include <QString>
 #include <QThread>
