@@ -46,7 +46,7 @@ QString ChoosePackageFile(QWidget* Owner)
 
 }  // namespace
 
-TFormMain::TFormMain(TFormMainSeams NewSeams) : Seams(std::move(NewSeams))
+TFormMain::TFormMain(TFormMainSeams NewSeams) : FSeams(std::move(NewSeams))
 {
   setWindowTitle(QString::fromUtf8(ZarnoVersion::Caption));
   setObjectName(QStringLiteral("FormMain"));
@@ -87,11 +87,11 @@ void TFormMain::FormCreate(QObject*)
   VersionButton->setGeometry(6, 6, 181, 21);  // top-aligned, margins 5 inside the bevel
   VersionButton->setFont(WindowFont(11));
   VersionButton->setAutoDefault(false);
-  VersionButton->SetPort(Seams.VersionPort);
-  if (Seams.VersionTick)
-    VersionButton->SetTickSource(Seams.VersionTick);
-  if (Seams.VersionPump)
-    VersionButton->SetMessagePump(Seams.VersionPump);
+  VersionButton->SetPort(FSeams.VersionPort);
+  if (FSeams.VersionTick)
+    VersionButton->SetTickSource(FSeams.VersionTick);
+  if (FSeams.VersionPump)
+    VersionButton->SetMessagePump(FSeams.VersionPump);
   VersionButton->OnClick = [this](QObject* Sender) { VersionButtonClick(Sender); };
   connect(VersionButton, &QPushButton::clicked, this, Handler([this] { VersionButton->Click(); }));
   VersionButton->show();
@@ -103,11 +103,11 @@ void TFormMain::FormCreate(QObject*)
   // 5. The FTP client.
   FTPClient = std::make_unique<TFtpClient>();
   FTPClient->SetTransferType(TFtpTransferType::Image);
-  FTPClient->SetTransferTimeout(Seams.FtpTransferTimeout);
-  FTPClient->SetReadTimeout(Seams.FtpReadTimeout);
-  FTPClient->SetReplyTimeout(Seams.FtpReplyTimeout);
-  FTPClient->SetDataConnectTimeout(Seams.FtpDataConnectTimeout);
-  FTPClient->SetPort(Seams.FtpPort);
+  FTPClient->SetTransferTimeout(FSeams.FtpTransferTimeout);
+  FTPClient->SetReadTimeout(FSeams.FtpReadTimeout);
+  FTPClient->SetReplyTimeout(FSeams.FtpReplyTimeout);
+  FTPClient->SetDataConnectTimeout(FSeams.FtpDataConnectTimeout);
+  FTPClient->SetPort(FSeams.FtpPort);
 
   // 6. The progress monitor's timer, stopped.
   ProgressTimer = new QTimer(this);
@@ -150,7 +150,7 @@ QString TFormMain::DeviceAddressText() const
 
 void TFormMain::ButtonRefreshIPClick(QObject*)
 {
-  const std::array<std::string, 4> Parts = SplitLocalAddress(Seams.LocalAddressLookup());
+  const std::array<std::string, 4> Parts = SplitLocalAddress(FSeams.LocalAddressLookup());
   QLineEdit* const Boxes[] = {EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3};
   for (int Box = 0; Box < 4; ++Box)
     Boxes[Box]->setText(QString::fromStdString(Parts[Box]));
@@ -158,7 +158,7 @@ void TFormMain::ButtonRefreshIPClick(QObject*)
 
 void TFormMain::ButtonLoadClick(QObject*)
 {
-  const QString Path = Seams.ChooseFile ? Seams.ChooseFile(this) : ChoosePackageFile(this);
+  const QString Path = FSeams.ChooseFile ? FSeams.ChooseFile(this) : ChoosePackageFile(this);
   if (Path.isEmpty())
     return;
   try {
@@ -227,8 +227,8 @@ void TFormMain::StartWorker()
   // final hand-over.
   TimerThread.reset();
   TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
-  if (Seams.StartWorker)
-    Seams.StartWorker(*TimerThread);
+  if (FSeams.StartWorker)
+    FSeams.StartWorker(*TimerThread);
   else
     TimerThread->start();
   // A thread that the system could not make is neither running nor finished.

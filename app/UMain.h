@@ -118,7 +118,7 @@ private:
   void EnableActionButtons() override;
   void SetProgress(int Percent) override;
 
-  TFormMainSeams Seams;
+  TFormMainSeams FSeams;
   TVersionButton* VersionButton = nullptr;
   std::unique_ptr<TMemoryStream> BinFile;  // a memory stream: the product's name, kept (docs/naming.md)
   std::unique_ptr<TFtpClient> FTPClient;
