@@ -73,11 +73,11 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
 
   const asio::ip::address_v4 Address = asio::ip::make_address_v4(FOptions.Address);
   try {
-    Device = std::make_unique<TVersionResponder>(FOptions.UdpPort, Address);
+    FDevice = std::make_unique<TVersionResponder>(FOptions.UdpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("UDP", FOptions.UdpPort, FOptions.Address, Failure.code()));
   }
-  ScriptVersions(*Device, FOptions);
+  ScriptVersions(*FDevice, FOptions);
 
   TFtpServerScript Script;
   Script.Greeting = {"220 Zarno device simulator ready"};
@@ -90,7 +90,7 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   Script.StallDataAfter = FOptions.StallDataAfter;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
   try {
-    Ftp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
+    FFtp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("TCP", FOptions.FtpPort, FOptions.Address, Failure.code()));
   }

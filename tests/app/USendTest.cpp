@@ -1,5 +1,6 @@
 // "Send" in the window, against the scripted FTP server on loopback.
 #include "app/UMain.h"
+#include "app/UVersionCheck.h"
 #include "package/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
@@ -9,7 +10,6 @@
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
-#include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"
 

@@ -1,4 +1,4 @@
-#include "version/UMessagePump.h"
+#include "app/UMessagePump.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,12 +1,12 @@
 // The upload worker with a recording window: the order of its hand-overs to
 // the user-interface thread, the outcome texts, the busy cursor, and the bar
 // left to the monitor until the worker's final 0.
+#include "app/UUploadWorker.h"
 #include "device/UDeviceFtpServer.h"
 #include "package/UMemoryStream.h"
 #include "package/UPackageType.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
-#include "upload/UUploadWorker.h"
 
 #include <QApplication>
 #include <QCoreApplication>

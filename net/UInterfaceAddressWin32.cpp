@@ -1,4 +1,4 @@
-#include "app/UInterfaceAddress.h"
+#include "net/UInterfaceAddress.h"
 
 // Windows resolves the host name to the adapters' addresses, not to a
 // loopback address, so the lookup never needs this fallback there.

@@ -1,7 +1,7 @@
 // The program's message pump: it processes what is pending, and a message
 // ends its rest. A pump that slept its whole rest regardless would hang
 // here for an hour, not pass.
-#include "version/UMessagePump.h"
+#include "app/UMessagePump.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "upload/UUploadWorker.h"
+#include "app/UUploadWorker.h"
 
 #include "package/UMemoryStream.h"
 #include "upload/UFtpClient.h"

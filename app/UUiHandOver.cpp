@@ -1,4 +1,4 @@
-#include "upload/UUiHandOver.h"
+#include "app/UUiHandOver.h"
 
 #include <QMetaObject>
 #include <QThread>

@@ -41,13 +41,13 @@ public:
   // Replace the tick counter, the message pump (default: PumpMessagesOrRest,
   // the application's messages) and the receive time-out (default 10 ms),
   // for tests.
-  void SetTickSource(TVersionQuery::TTickSource Source) { Query.SetTickSource(std::move(Source)); }
-  void SetMessagePump(TVersionQuery::TMessagePump Pump) { Query.SetMessagePump(std::move(Pump)); }
-  void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { Query.SetReceiveTimeout(Timeout); }
+  void SetTickSource(TVersionQuery::TTickSource Source) { FQuery.SetTickSource(std::move(Source)); }
+  void SetMessagePump(TVersionQuery::TMessagePump Pump) { FQuery.SetMessagePump(std::move(Pump)); }
+  void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { FQuery.SetReceiveTimeout(Timeout); }
 
 private:
   // Owns the UDP client and the versions (VersionMain, VersionCop).
-  TVersionQuery Query;
+  TVersionQuery FQuery;
   QString FHost;
   int FPort = 0;
 };

@@ -1,6 +1,6 @@
-#include "app/ULocalAddress.h"
+#include "net/ULocalAddress.h"
 
-#include "app/UInterfaceAddress.h"
+#include "net/UInterfaceAddress.h"
 
 #include <asio.hpp>
 

@@ -1,8 +1,8 @@
 // The version check button: when it queries, what its click event sees, its
 // errors, a second click during a query, and the version texts and
 // comparisons; against the fake device on loopback with a fake tick.
+#include "app/UVersionCheck.h"
 #include "device/UVersionResponder.h"
-#include "version/UVersionCheck.h"
 
 #include "tests/version/ULookupFailure.h"
 

@@ -1,6 +1,6 @@
-#include "version/UVersionCheck.h"
+#include "app/UVersionCheck.h"
 
-#include "version/UMessagePump.h"
+#include "app/UMessagePump.h"
 
 #include <cstdint>
 
@@ -22,13 +22,13 @@ std::uint32_t PackVersion(int Major, int Minor, int Build)
 
 TVersionButton::TVersionButton(QWidget* AOwner) : QPushButton(AOwner)
 {
-  Query.SetMessagePump(PumpMessagesOrRest);
+  FQuery.SetMessagePump(PumpMessagesOrRest);
 }
 
 void TVersionButton::Click()
 {
   if (!FHost.isEmpty() && FPort != 0)
-    Query.Run(FHost.toStdString(), static_cast<std::uint16_t>(static_cast<unsigned>(FPort) & 0xFFFFu));
+    FQuery.Run(FHost.toStdString(), static_cast<std::uint16_t>(static_cast<unsigned>(FPort) & 0xFFFFu));
   if (OnClick)
     OnClick(this);
 }
@@ -36,7 +36,7 @@ void TVersionButton::Click()
 QString TVersionButton::GetVersionMainString() const
 {
   QString Text;
-  for (const int Number : Query.Main()) {
+  for (const int Number : FQuery.Main()) {
     if (!Text.isEmpty())
       Text += u'.';
     Text += QString::number(Number);
@@ -46,16 +46,16 @@ QString TVersionButton::GetVersionMainString() const
 
 QString TVersionButton::GetVersionCopString() const
 {
-  return QString::number(Query.Cop());
+  return QString::number(FQuery.Cop());
 }
 
 int TVersionButton::CompareMainVersion(int Major, int Minor, int Build) const
 {
-  const auto& Main = Query.Main();
+  const auto& Main = FQuery.Main();
   return WrapToInt(PackVersion(Major, Minor, Build) - PackVersion(Main[0], Main[1], Main[2]));
 }
 
 int TVersionButton::CompareCopVersion(int Value) const
 {
-  return WrapToInt(static_cast<std::uint32_t>(Value) - static_cast<std::uint32_t>(Query.Cop()));
+  return WrapToInt(static_cast<std::uint32_t>(Value) - static_cast<std::uint32_t>(FQuery.Cop()));
 }

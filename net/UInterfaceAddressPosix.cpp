@@ -1,4 +1,4 @@
-#include "app/UInterfaceAddress.h"
+#include "net/UInterfaceAddress.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

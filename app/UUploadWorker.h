@@ -3,9 +3,9 @@
 // thread, in order.
 #pragma once
 
+#include "app/UUiHandOver.h"
+#include "app/UUploadWindow.h"
 #include "package/UPackageType.h"
-#include "upload/UUiHandOver.h"
-#include "upload/UUploadWindow.h"
 
 #include <QThread>
 
