@@ -4,8 +4,8 @@
 #include "app/UFonts.h"
 #include "app/UUploadWorker.h"
 #include "app/UVersionCheck.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 

@@ -1,6 +1,6 @@
 #include "app/UUploadWorker.h"
 
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 
 #include <QApplication>

@@ -15,8 +15,8 @@
 #include "cli/UUsageError.h"
 #include "cli/UVersionsRun.h"
 #include "console/UToolCommandLine.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UMemoryStream.h"
 
 #include <ZarnoBuildSettings.h>
 

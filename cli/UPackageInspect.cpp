@@ -1,10 +1,10 @@
 #include "cli/UPackageInspect.h"
 
-#include "package/UFileStream.h"
-#include "package/UMemoryStream.h"
+#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
-#include "package/UZarnoCRC32.h"
+#include "stream/UFileStream.h"
+#include "stream/UMemoryStream.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,9 +1,9 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
+#include "checksum/UZarnoCRC32.h"
 #include "console/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
-#include "package/UZarnoCRC32.h"
 
 #include <ZarnoBuildSettings.h>
 

@@ -1,7 +1,7 @@
 #include "device/UUploadVerdict.h"
 
+#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageType.h"
-#include "package/UZarnoCRC32.h"
 
 #include <cstdio>
 #include <cstring>

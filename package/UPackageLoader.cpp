@@ -1,8 +1,8 @@
-#include "UPackageLoader.h"
+#include "package/UPackageLoader.h"
 
-#include "UFileStream.h"
-#include "UPackageCipher.h"
-#include "UZarnoCRC32.h"
+#include "checksum/UZarnoCRC32.h"
+#include "package/UPackageCipher.h"
+#include "stream/UFileStream.h"
 
 #include <cstring>
 #include <new>

@@ -5,9 +5,9 @@
 // refusal BinFile is empty.
 #pragma once
 
-#include "UMemoryStream.h"
-#include "UPackageType.h"
-#include "UStream.h"
+#include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
+#include "stream/UStream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "UPackageType.h"
+#include "package/UPackageType.h"
 
 #include <algorithm>
 

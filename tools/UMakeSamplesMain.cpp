@@ -2,8 +2,8 @@
 // the folder it is given, with the package key and IV of this build, for
 // trying the updater against the simulator. A build-time program: the build
 // runs it with the development settings only, and does not install it.
+#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageType.h"
-#include "package/UZarnoCRC32.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>

@@ -10,8 +10,9 @@
 #include "cli/UImageReader.h"
 #include "cli/UUploadRun.h"
 #include "device/UDeviceFtpServer.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
@@ -97,6 +98,7 @@ void BM_Send(benchmark::State& State)
   Settings.User = ZarnoBuildSettings::FtpUser;
   Settings.Password = ZarnoBuildSettings::FtpPassword;
   const std::span<const std::uint8_t> Image(S.Image.Data(), static_cast<std::size_t>(S.Image.Size()));
+  const TPackageType& ZarnoMain = *FindPackageType(PackageKindMain, PackageVariantZarno);
   for (auto _ : State) {
     std::vector<std::unique_ptr<TImageReader>> Readers;
     for (int Device = 0; Device < Count; ++Device)
@@ -104,7 +106,7 @@ void BM_Send(benchmark::State& State)
     TCancel Cancel;
     TQuietReport Report;
     const auto Results = RunDevices(Hosts, Count, Report, [&](std::size_t Device, const auto& OnStep) {
-      return UploadImage(Devices[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
+      return UploadImage(Devices[Device], Settings, ZarnoMain, *Readers[Device], Cancel, OnStep);
     });
     if (RunExitCode(Results) != 0)
       State.SkipWithError(("a device failed: " + Results[0].Error + " " + Results[0].Detail).c_str());

@@ -9,7 +9,7 @@
 //
 // Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
 #include "device/UDeviceFtpServer.h"
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/support/URealFtpServer.h"
 #include "tests/support/UTempFolder.h"
 #include "upload/UFtpClient.h"

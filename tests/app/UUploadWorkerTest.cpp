@@ -3,8 +3,8 @@
 // left to the monitor until the worker's final 0.
 #include "app/UUploadWorker.h"
 #include "device/UDeviceFtpServer.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 

@@ -1,8 +1,8 @@
 // The device simulator program on loopback: uploads in a row with the
 // updater's own FTP client, clients that misbehave in between, and ports it
 // cannot have.
-#include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
+#include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tests/support/UTempFolder.h"

@@ -1,6 +1,6 @@
-#include "package/UFileStream.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UFileStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/package/UAesPathsForTest.h"
 #include "tests/package/UCipherOracle.h"
 #include "tests/package/UFileStreamPlatform.h"

@@ -1,5 +1,5 @@
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UMemoryStream.h"
 #include "tests/package/UCipherOracle.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/UTempFolder.h"

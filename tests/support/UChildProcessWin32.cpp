@@ -5,7 +5,7 @@
 // however it ends.
 #include "tests/support/UChildProcessSystem.h"
 
-#include "package/UWin32Text.h"
+#include "stream/UWin32Text.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 // The FTP client against a real FTP server (pyftpdlib under Debian's python3)
 // on loopback: each remote name arrives byte for byte in the server's folder.
-#include "package/UMemoryStream.h"
 #include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
 #include "tests/support/URealFtpServer.h"
 #include "tests/support/UTempFolder.h"
 #include "upload/UFtpClient.h"

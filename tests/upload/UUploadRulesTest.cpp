@@ -1,6 +1,6 @@
 // The progress monitor's tick rule, driven by the read positions the chunked
 // transfer produces.
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 

@@ -1,7 +1,7 @@
 // The file stream on POSIX. Other processes cannot be kept from opening the
 // file meanwhile: POSIX has no mandatory share modes, so the file is opened
 // normally and its size is taken once by the reader.
-#include "UFileStream.h"
+#include "stream/UFileStream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "UCrc32Table.h"
+#include "checksum/UCrc32Table.h"
 
 #include <array>
 

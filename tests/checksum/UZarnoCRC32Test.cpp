@@ -1,5 +1,5 @@
-#include "package/UCrc32Path.h"
-#include "package/UZarnoCRC32.h"
+#include "checksum/UCrc32Path.h"
+#include "checksum/UZarnoCRC32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "UZarnoCRC32.h"
+#include "checksum/UZarnoCRC32.h"
 
-#include "UCrc32Path.h"
-#include "UCrc32Table.h"
+#include "checksum/UCrc32Path.h"
+#include "checksum/UCrc32Table.h"
 
 void InitCRC32Table()
 {

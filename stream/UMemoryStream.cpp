@@ -1,6 +1,6 @@
-#include "UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 
-#include "UMemoryAdvice.h"
+#include "stream/UMemoryAdvice.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // must not change while another thread reads.
 #pragma once
 
-#include "UStream.h"
+#include "stream/UStream.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "USecureWipe.h"
+#include "crypto/USecureWipe.h"
 
 #include <cstring>
 

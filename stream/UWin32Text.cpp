@@ -1,4 +1,4 @@
-#include "UWin32Text.h"
+#include "stream/UWin32Text.h"
 
 #include <iterator>
 

@@ -1,7 +1,7 @@
 // Linux: transparent huge pages for the range, then its pages made present
 // in one call (MADV_POPULATE_WRITE, Linux 5.14 and later; older kernels
 // refuse it, and the pages then come on first touch as usual).
-#include "UMemoryAdvice.h"
+#include "stream/UMemoryAdvice.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The file stream's read-ahead window: whatever the sizes and places of the
 // reads, copied or in place, they deliver exactly the file's bytes.
-#include "package/UFileStream.h"
+#include "stream/UFileStream.h"
 
 #include <gtest/gtest.h>
 

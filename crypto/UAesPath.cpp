@@ -1,6 +1,6 @@
-#include "UAesPath.h"
+#include "crypto/UAesPath.h"
 
-#include "UAesNi.h"
+#include "crypto/UAesNi.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // Processors without the x86 carry-less multiplication: the table code is
 // all there is, and these are never called.
-#include "UCrc32Clmul.h"
+#include "checksum/UCrc32Clmul.h"
 
 #include <cstdlib>
 

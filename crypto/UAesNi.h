@@ -3,7 +3,7 @@
 // when AesNiSupported() says so; builds for other processors have stubs.
 #pragma once
 
-#include "UAes256.h"
+#include "crypto/UAes256.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 // which give their checksum, the checksum of everything folded into them.
 #pragma once
 
-#include "UCrc32Table.h"
+#include "checksum/UCrc32Table.h"
 
 #include <cstddef>
 #include <cstdint>

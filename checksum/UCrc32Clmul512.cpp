@@ -6,10 +6,10 @@
 // blocks; four registers run side by side, 256 bytes apart, and are folded
 // into one. Its 64 bytes, congruent to everything so far, and the bytes
 // after the last whole 64, then go to the 128-bit code.
-#include "UCrc32Clmul.h"
+#include "checksum/UCrc32Clmul.h"
 
-#include "UCrc32Fold.h"
-#include "UX86Features.h"
+#include "checksum/UCrc32Fold.h"
+#include "cpu/UX86Features.h"
 
 #include <immintrin.h>
 

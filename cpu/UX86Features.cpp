@@ -1,4 +1,4 @@
-#include "UX86Features.h"
+#include "cpu/UX86Features.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 // UFileStreamWin32.cpp.
 #pragma once
 
-#include "UStream.h"
+#include "stream/UStream.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "UCrc32Path.h"
+#include "checksum/UCrc32Path.h"
 
-#include "UCrc32Clmul.h"
-#include "UCrc32Table.h"
+#include "checksum/UCrc32Clmul.h"
+#include "checksum/UCrc32Table.h"
 
 bool Crc32PathSupported(TCrc32Path Path)
 {

@@ -1,6 +1,6 @@
-#include "UAes256.h"
+#include "crypto/UAes256.h"
 
-#include "USecureWipe.h"
+#include "crypto/USecureWipe.h"
 
 #include <array>
 

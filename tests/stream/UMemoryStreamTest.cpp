@@ -1,6 +1,6 @@
 // The memory stream's writes in place and reads in place: after either,
 // the stream is exactly what Write and Read would have made of it.
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // with share mode 0, so that while a package is being read no other process
 // can open it (nor this one a second time). Reads give their offset with
 // each call, as pread does.
-#include "UFileStream.h"
+#include "stream/UFileStream.h"
 
-#include "UWin32Text.h"
+#include "stream/UWin32Text.h"
 
 #include <algorithm>
 #include <stdexcept>

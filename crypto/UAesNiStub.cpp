@@ -1,6 +1,6 @@
 // Processors without the x86 AES instructions: the portable path is the
 // only one, and these are never called.
-#include "UAesNi.h"
+#include "crypto/UAesNi.h"
 
 #include <cstdlib>
 

@@ -4,11 +4,11 @@
 //
 // Four remainders run side by side, 64 bytes apart, and are folded into
 // one at the end (UCrc32Fold.h).
-#include "UCrc32Clmul.h"
+#include "checksum/UCrc32Clmul.h"
 
-#include "UCrc32Fold.h"
-#include "UCrc32Table.h"
-#include "UX86Features.h"
+#include "checksum/UCrc32Fold.h"
+#include "checksum/UCrc32Table.h"
+#include "cpu/UX86Features.h"
 
 #include <immintrin.h>
 

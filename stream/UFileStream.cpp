@@ -1,4 +1,4 @@
-#include "UFileStream.h"
+#include "stream/UFileStream.h"
 
 #include <algorithm>
 #include <cstring>

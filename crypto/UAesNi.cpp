@@ -1,9 +1,9 @@
 // x86 and x86-64 only. Each function that uses the AES instructions carries
 // its own target attribute, so the rest of the program runs on any x86-64
 // and nothing here executes before AesNiSupported() has said yes.
-#include "UAesNi.h"
+#include "crypto/UAesNi.h"
 
-#include "UX86Features.h"
+#include "cpu/UX86Features.h"
 
 #include <immintrin.h>
 
