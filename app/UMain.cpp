@@ -2,12 +2,12 @@
 
 #include "app/UErrorBox.h"
 #include "app/UFonts.h"
-#include "package/UMemoryStream.h"
+#include "app/UUploadWorker.h"
+#include "app/UVersionCheck.h"
 #include "package/UPackageLoader.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
-#include "upload/UUploadWorker.h"
-#include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"
 #include "ZarnoVersion.h"
@@ -46,7 +46,7 @@ QString ChoosePackageFile(QWidget* Owner)
 
 }  // namespace
 
-TFormMain::TFormMain(TFormMainSeams NewSeams) : Seams(std::move(NewSeams))
+TFormMain::TFormMain(TFormMainSeams NewSeams) : FSeams(std::move(NewSeams))
 {
   setWindowTitle(QString::fromUtf8(ZarnoVersion::Caption));
   setObjectName(QStringLiteral("FormMain"));
@@ -87,11 +87,11 @@ void TFormMain::FormCreate(QObject*)
   VersionButton->setGeometry(6, 6, 181, 21);  // top-aligned, margins 5 inside the bevel
   VersionButton->setFont(WindowFont(11));
   VersionButton->setAutoDefault(false);
-  VersionButton->SetPort(Seams.VersionPort);
-  if (Seams.VersionTick)
-    VersionButton->SetTickSource(Seams.VersionTick);
-  if (Seams.VersionPump)
-    VersionButton->SetMessagePump(Seams.VersionPump);
+  VersionButton->SetPort(FSeams.VersionPort);
+  if (FSeams.VersionTick)
+    VersionButton->SetTickSource(FSeams.VersionTick);
+  if (FSeams.VersionPump)
+    VersionButton->SetMessagePump(FSeams.VersionPump);
   VersionButton->OnClick = [this](QObject* Sender) { VersionButtonClick(Sender); };
   connect(VersionButton, &QPushButton::clicked, this, Handler([this] { VersionButton->Click(); }));
   VersionButton->show();
@@ -103,11 +103,11 @@ void TFormMain::FormCreate(QObject*)
   // 5. The FTP client.
   FTPClient = std::make_unique<TFtpClient>();
   FTPClient->SetTransferType(TFtpTransferType::Image);
-  FTPClient->SetTransferTimeout(Seams.FtpTransferTimeout);
-  FTPClient->SetReadTimeout(Seams.FtpReadTimeout);
-  FTPClient->SetReplyTimeout(Seams.FtpReplyTimeout);
-  FTPClient->SetDataConnectTimeout(Seams.FtpDataConnectTimeout);
-  FTPClient->SetPort(Seams.FtpPort);
+  FTPClient->SetTransferTimeout(FSeams.FtpTransferTimeout);
+  FTPClient->SetReadTimeout(FSeams.FtpReadTimeout);
+  FTPClient->SetReplyTimeout(FSeams.FtpReplyTimeout);
+  FTPClient->SetDataConnectTimeout(FSeams.FtpDataConnectTimeout);
+  FTPClient->SetPort(FSeams.FtpPort);
 
   // 6. The progress monitor's timer, stopped.
   ProgressTimer = new QTimer(this);
@@ -150,7 +150,7 @@ QString TFormMain::DeviceAddressText() const
 
 void TFormMain::ButtonRefreshIPClick(QObject*)
 {
-  const std::array<std::string, 4> Parts = SplitLocalAddress(Seams.LocalAddressLookup());
+  const std::array<std::string, 4> Parts = SplitLocalAddress(FSeams.LocalAddressLookup());
   QLineEdit* const Boxes[] = {EditYourIP0, EditYourIP1, EditYourIP2, EditYourIP3};
   for (int Box = 0; Box < 4; ++Box)
     Boxes[Box]->setText(QString::fromStdString(Parts[Box]));
@@ -158,13 +158,14 @@ void TFormMain::ButtonRefreshIPClick(QObject*)
 
 void TFormMain::ButtonLoadClick(QObject*)
 {
-  const QString Path = Seams.ChooseFile ? Seams.ChooseFile(this) : ChoosePackageFile(this);
+  const QString Path = FSeams.ChooseFile ? FSeams.ChooseFile(this) : ChoosePackageFile(this);
   if (Path.isEmpty())
     return;
   try {
     const TPackageInfo Info = LoadPackage(QFile::encodeName(Path).toStdString(), *BinFile,
                                           ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
-    EditFWType->setText(QString::fromStdString(Info.TypeText));
+    FLoadedType = Info.Type;
+    EditFWType->setText(QString::fromUtf8(FLoadedType->TypeText));
     EditFWCRC->setText(QString::fromLatin1(Info.VersionText.data(), static_cast<qsizetype>(Info.VersionText.size())));
     EditFWCRC->setCursorPosition(0);  // a text wider than the box shows its beginning
     SetStatus(QStringLiteral("Binary file has been loaded."));
@@ -172,6 +173,7 @@ void TFormMain::ButtonLoadClick(QObject*)
   } catch (const std::exception& Error) {
     SetStatus(QString::fromLocal8Bit(Error.what()));
     ButtonSend->setEnabled(false);
+    FLoadedType = nullptr;
     EditFWType->setText(NotSpecified);
     EditFWCRC->setText(NotSpecified);
   }
@@ -226,9 +228,9 @@ void TFormMain::StartWorker()
   // Releasing the previous worker waits for the last instructions after its
   // final hand-over.
   TimerThread.reset();
-  TimerThread = std::make_unique<TTimerThread>(*this, EditFWType->text());
-  if (Seams.StartWorker)
-    Seams.StartWorker(*TimerThread);
+  TimerThread = std::make_unique<TTimerThread>(*this, FLoadedType);
+  if (FSeams.StartWorker)
+    FSeams.StartWorker(*TimerThread);
   else
     TimerThread->start();
   // A thread that the system could not make is neither running nor finished.

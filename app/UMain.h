@@ -2,8 +2,8 @@
 // package load and the upload, with the status line that reports them.
 #pragma once
 
-#include "app/ULocalAddress.h"
-#include "upload/UUploadWindow.h"
+#include "app/UUploadWindow.h"
+#include "net/ULocalAddress.h"
 
 #include <QWidget>
 
@@ -22,6 +22,7 @@ class TFtpClient;
 class TMemoryStream;
 class TTimerThread;
 class TVersionButton;
+struct TPackageType;
 
 // What tests put in place of the system: the local-address lookup, the file
 // dialog, the version query's port, clock and message pump, the FTP port and
@@ -118,9 +119,10 @@ private:
   void EnableActionButtons() override;
   void SetProgress(int Percent) override;
 
-  TFormMainSeams Seams;
+  TFormMainSeams FSeams;
   TVersionButton* VersionButton = nullptr;
   std::unique_ptr<TMemoryStream> BinFile;  // a memory stream: the product's name, kept (docs/naming.md)
+  const TPackageType* FLoadedType = nullptr;  // the type of the package in BinFile; nullptr: none
   std::unique_ptr<TFtpClient> FTPClient;
   std::unique_ptr<TTimerThread> TimerThread;
   QTimer* ProgressTimer = nullptr;

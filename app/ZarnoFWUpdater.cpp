@@ -4,7 +4,7 @@
 #include "app/UMain.h"
 #include "app/UStartup.h"
 #include "app/UStyle.h"
-#include "package/UZarnoCRC32.h"
+#include "checksum/UZarnoCRC32.h"
 
 #include <QApplication>
 #include <QIcon>

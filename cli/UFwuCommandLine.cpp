@@ -1,7 +1,7 @@
 #include "cli/UFwuCommandLine.h"
 
-#include "cli/UToolCommandLine.h"
 #include "cli/UUsageError.h"
+#include "console/UToolCommandLine.h"
 
 namespace {
 

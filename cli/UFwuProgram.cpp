@@ -11,13 +11,12 @@
 #include "cli/UReportText.h"
 #include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
-#include "cli/UToolCommandLine.h"
 #include "cli/UUploadRun.h"
 #include "cli/UUsageError.h"
 #include "cli/UVersionsRun.h"
-#include "package/UMemoryStream.h"
+#include "console/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
-#include "upload/URemoteFileName.h"
+#include "stream/UMemoryStream.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -140,13 +139,13 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     Console.Err << Program << ": " << Error.what() << std::endl;
     return 2;
   }
-  const TUploadTarget Target{RemoteFileName(Package.TypeText).value(), Package.TypeText};
+  const TPackageType& Type = *Package.Type;
   TReportOutput::BeforeWrite();
   if (!Options.Json)
-    Console.Out << "Package " << PrintableText(Options.Package) << ": " << Package.TypeText << ", version \""
+    Console.Out << "Package " << PrintableText(Options.Package) << ": " << Type.TypeText << ", version \""
                 << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
                                    Package.VersionText.size())
-                << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Target.RemoteName << " to "
+                << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Type.RemoteName << " to "
                 << Hosts.size() << (Hosts.size() == 1 ? " device" : " devices") << ", "
                 << std::min<std::size_t>(Hosts.size(), static_cast<std::size_t>(Options.Jobs)) << " at a time."
                 << std::endl;
@@ -163,7 +162,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   const TUploadSettings Settings = UploadSettings(Options);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
-    return UploadImage(Devices[Device], Settings, Target, *Readers[Device], Cancel, OnStep);
+    return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
   });
   return EndOfRun(Results, Console);
 }

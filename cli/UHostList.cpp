@@ -1,10 +1,10 @@
 #include "cli/UHostList.h"
 
-#include "net/UDeviceAddress.h"
 #include "cli/UHostText.h"
 #include "cli/UTextEscape.h"
 #include "cli/UUsageError.h"
-#include "package/UFileStream.h"
+#include "net/UDeviceAddress.h"
+#include "stream/UFileStream.h"
 
 #include <algorithm>
 #include <cstdint>

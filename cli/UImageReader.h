@@ -4,7 +4,7 @@
 // may read from another thread while the upload moves it.
 #pragma once
 
-#include "package/UStream.h"
+#include "stream/UStream.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,11 +1,10 @@
 #include "cli/UPackageInspect.h"
 
-#include "package/UFileStream.h"
-#include "package/UMemoryStream.h"
+#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
-#include "package/UZarnoCRC32.h"
-#include "upload/URemoteFileName.h"
+#include "stream/UFileStream.h"
+#include "stream/UMemoryStream.h"
 
 #include <cstdio>
 #include <exception>
@@ -72,10 +71,10 @@ bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8
   const bool ChecksumOk = CalcCRC32(Plain, Body - 4) == 0;
   Field(Out, "Checksum:", ChecksumOk ? "ok" : "mismatch");
   if (ChecksumOk) {
-    const char* TypeText = PackageTypeText(Kind, Variant);
+    const TPackageType* Type = FindPackageType(Kind, Variant);
     Field(Out, "Footer tag:", InQuotes(PrintableLatin1(Plain + Body - 4, 4)));
     Field(Out, "Kind, variant:", std::to_string(Kind) + ", " + std::to_string(Variant) + " (" +
-                                     (TypeText ? TypeText : "invalid type") + ")");
+                                     (Type ? Type->TypeText : "invalid type") + ")");
   }
   try {
     const TPackageInfo Info = CheckPackage(BinFile);
@@ -85,8 +84,8 @@ bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8
     Field(Out, "Body size:", Bytes(Body));
     if (Body >= 8)
       Field(Out, "Payload size:", Bytes(Body - 8));
-    Field(Out, "Stored as:", RemoteFileName(Info.TypeText).value_or("?"));
-    Field(Out, "Verdict:", "loads as " + Info.TypeText);
+    Field(Out, "Stored as:", Info.Type->RemoteName);
+    Field(Out, "Verdict:", std::string("loads as ") + Info.Type->TypeText);
     return true;
   } catch (const std::exception& Error) {
     Field(Out, "Verdict:", std::string("refused: ") + Error.what());

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "cli/UReport.h"
-#include "package/UStream.h"
+#include "stream/UStream.h"
 
 #include <chrono>
 #include <optional>

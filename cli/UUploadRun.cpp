@@ -27,7 +27,7 @@ void Configure(TFtpClient& Client, const std::string& Host, const TUploadSetting
 
 }  // namespace
 
-TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TUploadTarget& Target,
+TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TPackageType& Type,
                           TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep)
 {
   const auto Start = std::chrono::steady_clock::now();
@@ -50,7 +50,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
                       TFtpFailure::Unreachable);
     Client.Connect();
     Begin(TStep::Upload);
-    Client.Store(Image, Target.RemoteName);
+    Client.Store(Image, Type.RemoteName);
     Result.Outcome = TOutcome::Done;
   } catch (const EFtpError& Error) {
     // The image was wholly taken when the device's answer failed.
@@ -63,7 +63,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
       MarkSystemLimit(Result, Error.what());
     } else {
       Result.Outcome = TOutcome::Failed;
-      Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Target.RemoteName, Target.TypeText,
+      Result.Error = UploadFailureText(Error.Kind(), {Host, Settings.Port, Type.RemoteName, Type.TypeText,
                                                       Client.DataPort(), Client.DataConnectTimeout(),
                                                       Image.Position(), Image.Size()});
       Result.Detail = Error.what();

@@ -7,6 +7,7 @@
 #include "cli/UDeviceResult.h"
 #include "cli/UHostList.h"
 #include "cli/UImageReader.h"
+#include "package/UPackageType.h"
 #include "upload/UFtpClient.h"
 
 #include <functional>
@@ -23,15 +24,10 @@ struct TUploadSettings {
   std::optional<TFtpClient::TDuration> TransferTimeout;
 };
 
-// What is sent: the remote file name and the package type it stands for.
-struct TUploadTarget {
-  std::string RemoteName;
-  std::string TypeText;
-};
-
-// Never raises: every failure, a stop included, is in the result. OnStep is
+// Stores the image under the remote name of Type. Never raises: every
+// failure, a stop included, is in the result. OnStep is
 // called as each step begins. Cancel's stop cuts the step under way. The
 // upload goes to the device's address; a device whose name was not found
 // fails to connect as the FTP client fails on a name it cannot find.
-TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TUploadTarget& Target,
+TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Settings, const TPackageType& Type,
                           TImageReader& Image, TCancel& Cancel, const std::function<void(TStep)>& OnStep);

@@ -2,8 +2,8 @@
 # whatever names them:
 # - the product's version, ZARNO_PRODUCT_VERSION: the window's
 #   caption and every program's --version (through ZarnoVersion.h, generated
-#   here; link zarno_product_version), the Debian package and the AppStream
-#   release;
+#   here; link zarno_product_version, which the command-line programs have
+#   through zarno_console), the Debian package and the AppStream release;
 # - the program files' version record, the project's VERSION: the
 #   Windows resource script's file and product version and the manifest's
 #   identity. ZARNO_VERSION_RECORD_NUMBERS gives it as the script's

@@ -1,9 +1,9 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
-#include "cli/UToolCommandLine.h"
+#include "checksum/UZarnoCRC32.h"
+#include "console/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
-#include "package/UZarnoCRC32.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -14,24 +14,16 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 int main(int argc, char** argv)
 {
   TSimulatorOptions Options;
-  try {
-    Options = ParseSimulatorOptions({argv + 1, argv + argc});
-  } catch (const std::invalid_argument& Error) {
-    return ReportUsageError("zarno-device-sim", Error.what(), std::cerr);
-  }
-  if (Options.Help) {
-    std::fputs(SimulatorUsage, stdout);
-    return 0;
-  }
-  if (Options.Version) {
-    std::printf("zarno-device-sim (%s)\n", ProductVersion);
-    return 0;
-  }
+  CLI::App App("", "zarno-device-sim");
+  DescribeSimulatorCommandLine(App, Options);
+  if (const std::optional<int> Status = ParseToolCommandLine(App, {argv + 1, argv + argc}, std::cout, std::cerr))
+    return *Status;
 
   InitCRC32Table();
   std::mutex OutputLock;

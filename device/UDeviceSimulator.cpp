@@ -3,6 +3,7 @@
 #include "device/UReplaceFile.h"
 #include "device/UServerPort.h"
 #include "device/UUploadVerdict.h"
+#include "package/UPackageType.h"
 #include "version/UVersionProtocol.h"
 
 #include <filesystem>
@@ -72,24 +73,24 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
 
   const asio::ip::address_v4 Address = asio::ip::make_address_v4(FOptions.Address);
   try {
-    Device = std::make_unique<TVersionResponder>(FOptions.UdpPort, Address);
+    FDevice = std::make_unique<TVersionResponder>(FOptions.UdpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("UDP", FOptions.UdpPort, FOptions.Address, Failure.code()));
   }
-  ScriptVersions(*Device, FOptions);
+  ScriptVersions(*FDevice, FOptions);
 
   TFtpServerScript Script;
   Script.Greeting = {"220 Zarno device simulator ready"};
   Script.Login = TFtpServerLogin{FtpUser, FtpPassword};
-  for (const TDeviceFile& File : DeviceFiles())
-    Script.StoreNames.push_back(File.Name);
+  for (const TPackageType& Type : PackageTypes())
+    Script.StoreNames.push_back(Type.RemoteName);
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
   Script.StallDataAfter = FOptions.StallDataAfter;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
   try {
-    Ftp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
+    FFtp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("TCP", FOptions.FtpPort, FOptions.Address, Failure.code()));
   }

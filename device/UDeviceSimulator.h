@@ -24,18 +24,18 @@ public:
   TDeviceSimulator(const TSimulatorOptions& Options, const std::string& FtpUser, const std::string& FtpPassword,
                    TPrint Print);
 
-  std::uint16_t UdpPort() const { return Device->Port(); }
-  std::uint16_t FtpPort() const { return Ftp->Port(); }
+  std::uint16_t UdpPort() const { return FDevice->Port(); }
+  std::uint16_t FtpPort() const { return FFtp->Port(); }
   // Bytes of the latest image so far.
-  std::int64_t BytesReceived() const { return Ftp->StoredSize(); }
+  std::int64_t BytesReceived() const { return FFtp->StoredSize(); }
 
 private:
   void Received(const TFtpServerUpload& Upload);
 
   TSimulatorOptions FOptions;
   TPrint FPrint;
-  std::unique_ptr<TVersionResponder> Device;
-  std::unique_ptr<TDeviceFtpServer> Ftp;
+  std::unique_ptr<TVersionResponder> FDevice;
+  std::unique_ptr<TDeviceFtpServer> FFtp;
 };
 
 // The one-line text for a port that cannot be bound, with what to do.

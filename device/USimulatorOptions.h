@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+
+namespace CLI {
+class App;
+}
 
 enum class TVersionMisbehaviour {
   None,
@@ -27,11 +30,9 @@ struct TSimulatorOptions {
   // until the client speaks or goes on the control connection, so that
   // tests cut an upload surely mid-way.
   std::int64_t StallDataAfter = -1;
-  bool Help = false;
-  bool Version = false;
 };
 
-extern const char SimulatorUsage[];
-
-// Raises std::invalid_argument with a one-line reason for a bad command line.
-TSimulatorOptions ParseSimulatorOptions(const std::vector<std::string>& Arguments);
+// Describes the simulator's command line in App, bound to Options. A value
+// that the simulator cannot take fails the parse with a one-line reason
+// (CLI::ValidationError), as does a second misbehaviour.
+void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options);

@@ -1,10 +1,8 @@
 #include "device/UUploadVerdict.h"
 
+#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageType.h"
-#include "package/UZarnoCRC32.h"
-#include "upload/URemoteFileName.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,23 +26,10 @@ std::string Shown(std::span<const std::uint8_t> Tag)
 
 }  // namespace
 
-const std::vector<TDeviceFile>& DeviceFiles()
-{
-  static const std::vector<TDeviceFile> Files = [] {
-    std::vector<TDeviceFile> All;
-    for (const std::uint8_t Kind : {PackageKindMain, PackageKindCop})
-      for (const std::uint8_t Variant : {PackageVariantZarno, PackageVariantKRZ})
-        All.push_back({*RemoteFileName(PackageTypeText(Kind, Variant)), PackageFooterTag(Kind)});
-    return All;
-  }();
-  return Files;
-}
-
 std::string UploadVerdict(const std::string& RemoteName, std::span<const std::uint8_t> Image)
 {
-  const auto& Files = DeviceFiles();
-  const auto File = std::find_if(Files.begin(), Files.end(), [&](const TDeviceFile& F) { return RemoteName == F.Name; });
-  if (File == Files.end())
+  const TPackageType* Type = FindPackageTypeByRemoteName(RemoteName);
+  if (Type == nullptr)
     return "bad: not a firmware file name";
   if (Image.size() < 4)
     return "bad: shorter than a footer tag";
@@ -53,7 +38,7 @@ std::string UploadVerdict(const std::string& RemoteName, std::span<const std::ui
   const std::span<const std::uint8_t> Tag = Image.last(4);
   if (CalcCRC32(Image.data(), static_cast<std::int64_t>(Image.size() - 4)) != 0)
     return "bad: checksum mismatch";
-  if (std::memcmp(Tag.data(), File->FooterTag.data(), 4) != 0)
-    return "bad: footer tag " + Shown(Tag) + ", " + RemoteName + " wants \"" + File->FooterTag + "\"";
+  if (std::memcmp(Tag.data(), Type->FooterTag, 4) != 0)
+    return "bad: footer tag " + Shown(Tag) + ", " + RemoteName + " wants \"" + Type->FooterTag + "\"";
   return "good";
 }

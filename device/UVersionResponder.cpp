@@ -31,90 +31,90 @@ const TResponderAnswer& TVersionResponder::TScript::At(std::size_t Index) const
 
 TVersionResponder::TVersionResponder(std::uint16_t RequestedPort, const asio::ip::address_v4& Address)
 {
-  Socket.open(asio::ip::udp::v4());
-  Socket.bind({Address, RequestedPort});
-  Socket.non_blocking(true);
-  LocalPort = Socket.local_endpoint().port();
-  OtherSocket.open(asio::ip::udp::v4());
-  OtherSocket.bind({Address, 0});
-  Thread = std::thread([this] { Serve(); });
+  FSocket.open(asio::ip::udp::v4());
+  FSocket.bind({Address, RequestedPort});
+  FSocket.non_blocking(true);
+  FLocalPort = FSocket.local_endpoint().port();
+  FOtherSocket.open(asio::ip::udp::v4());
+  FOtherSocket.bind({Address, 0});
+  FThread = std::thread([this] { Serve(); });
 }
 
 TVersionResponder::~TVersionResponder()
 {
   {
-    std::lock_guard Lock(Mutex);
-    Stopping = true;
+    std::lock_guard Lock(FMutex);
+    FStopping = true;
   }
-  asio::post(Context, [this] { Context.stop(); });
-  Thread.join();
+  asio::post(FContext, [this] { FContext.stop(); });
+  FThread.join();
 }
 
 void TVersionResponder::ScriptHandshakes(std::vector<TResponderAnswer> Answers, TResponderAnswer Then)
 {
-  std::lock_guard Lock(Mutex);
-  Handshakes = {std::move(Answers), std::move(Then)};
-  Everyone.Handshakes = 0;
-  Clients.clear();
+  std::lock_guard Lock(FMutex);
+  FHandshakes = {std::move(Answers), std::move(Then)};
+  FEveryone.Handshakes = 0;
+  FClients.clear();
 }
 
 void TVersionResponder::ScriptRequests(std::vector<TResponderAnswer> Answers, TResponderAnswer Then)
 {
-  std::lock_guard Lock(Mutex);
-  Requests = {std::move(Answers), std::move(Then)};
-  Everyone.Requests = 0;
-  Clients.clear();
+  std::lock_guard Lock(FMutex);
+  FRequests = {std::move(Answers), std::move(Then)};
+  FEveryone.Requests = 0;
+  FClients.clear();
 }
 
 void TVersionResponder::SetScriptPerClient(bool Value)
 {
-  std::lock_guard Lock(Mutex);
-  PerClient = Value;
+  std::lock_guard Lock(FMutex);
+  FPerClient = Value;
 }
 
 void TVersionResponder::SetRecording(bool Value)
 {
-  std::lock_guard Lock(Mutex);
-  Recording = Value;
+  std::lock_guard Lock(FMutex);
+  FRecording = Value;
 }
 
-// Called with Mutex held.
+// Called with FMutex held.
 TVersionResponder::TProgress& TVersionResponder::ProgressOf(const asio::ip::udp::endpoint& Client)
 {
-  if (!PerClient)
-    return Everyone;
+  if (!FPerClient)
+    return FEveryone;
   const auto Now = std::chrono::steady_clock::now();
   // A query lasts about 3 s at most; clients quiet for much longer are done.
   // A flood of new clients only restarts the scripts of everyone.
-  if (Clients.size() >= 256)
-    std::erase_if(Clients, [&](const auto& Entry) { return Now - Entry.second.LastSeen > std::chrono::seconds(30); });
-  if (Clients.size() >= 4096)
-    Clients.clear();
-  TProgress& Progress = Clients[Client];
+  if (FClients.size() >= 256)
+    std::erase_if(FClients, [&](const auto& Entry) { return Now - Entry.second.LastSeen > std::chrono::seconds(30); });
+  if (FClients.size() >= 4096)
+    FClients.clear();
+  TProgress& Progress = FClients[Client];
   Progress.LastSeen = Now;
   return Progress;
 }
 
 void TVersionResponder::Settle()
 {
-  std::unique_lock Lock(Mutex);
-  const std::uint64_t Generation = ++SettleRequested;
+  std::unique_lock Lock(FMutex);
+  const std::uint64_t Generation = ++FSettleRequested;
   // Wakes the device thread if it is waiting for a datagram.
-  asio::post(Context, [this] { Context.stop(); });
-  Settled.wait(Lock, [&] { return SettleDone >= Generation; });
+  asio::post(FContext, [this] { FContext.stop(); });
+  FSettled.wait(Lock, [&] { return FSettleDone >= Generation; });
 }
 
 std::vector<TResponderDatagram> TVersionResponder::Received() const
 {
-  std::lock_guard Lock(Mutex);
-  return Record;
+  std::lock_guard Lock(FMutex);
+  return FRecord;
 }
 
 std::size_t TVersionResponder::Count(TDatagramKind Kind) const
 {
-  std::lock_guard Lock(Mutex);
+  std::lock_guard Lock(FMutex);
   return static_cast<std::size_t>(
-      std::count_if(Record.begin(), Record.end(), [&](const TResponderDatagram& D) { return D.Kind == Kind; }));
+      std::count_if(FRecord.begin(), FRecord.end(), [&](const TResponderDatagram& D) { return D.Kind == Kind; }));
 }
 
 void TVersionResponder::Serve()
@@ -122,10 +122,10 @@ void TVersionResponder::Serve()
   while (true) {
     std::uint64_t Generation = 0;
     {
-      std::lock_guard Lock(Mutex);
-      if (Stopping)
+      std::lock_guard Lock(FMutex);
+      if (FStopping)
         return;
-      Generation = SettleRequested;
+      Generation = FSettleRequested;
     }
     // Read the request for settling first: every datagram sent before it
     // was made is then already queued and is drained here.
@@ -133,10 +133,10 @@ void TVersionResponder::Serve()
     }
     SendDue();
     {
-      std::lock_guard Lock(Mutex);
-      SettleDone = Generation;
+      std::lock_guard Lock(FMutex);
+      FSettleDone = Generation;
     }
-    Settled.notify_all();
+    FSettled.notify_all();
     WaitForWork();
   }
 }
@@ -145,14 +145,14 @@ bool TVersionResponder::ReceiveOne()
 {
   asio::ip::udp::endpoint From;
   std::error_code Error;
-  const std::size_t Length = Socket.receive_from(asio::buffer(Scratch), From, 0, Error);
+  const std::size_t Length = FSocket.receive_from(asio::buffer(FScratch), From, 0, Error);
   if (Error == asio::error::would_block || Error == asio::error::try_again)
     return false;
   if (Error)
     return true;  // a reported ICMP error of an earlier send; nothing to read
 
   TResponderDatagram Datagram;
-  Datagram.Bytes.assign(Scratch.begin(), Scratch.begin() + static_cast<std::ptrdiff_t>(Length));
+  Datagram.Bytes.assign(FScratch.begin(), FScratch.begin() + static_cast<std::ptrdiff_t>(Length));
   Datagram.Time = std::chrono::steady_clock::now();
   Datagram.From = From;
   const auto& Request = VersionProtocol::RequestFrame;
@@ -163,18 +163,18 @@ bool TVersionResponder::ReceiveOne()
 
   TResponderAnswer Answer;
   {
-    std::lock_guard Lock(Mutex);
+    std::lock_guard Lock(FMutex);
     if (Datagram.Kind == TDatagramKind::Handshake)
-      Answer = Handshakes.At(ProgressOf(From).Handshakes++);
+      Answer = FHandshakes.At(ProgressOf(From).Handshakes++);
     else if (Datagram.Kind == TDatagramKind::Request)
-      Answer = Requests.At(ProgressOf(From).Requests++);
-    if (Recording)
-      Record.push_back(std::move(Datagram));
+      Answer = FRequests.At(ProgressOf(From).Requests++);
+    if (FRecording)
+      FRecord.push_back(std::move(Datagram));
   }
   if (Answer.Silent)
     return true;
   if (Answer.Delay.count() > 0)
-    Pending.push_back({std::chrono::steady_clock::now() + Answer.Delay, std::move(Answer), From});
+    FPending.push_back({std::chrono::steady_clock::now() + Answer.Delay, std::move(Answer), From});
   else
     Send(Answer, From);
   return true;
@@ -184,16 +184,16 @@ void TVersionResponder::SendDue()
 {
   const auto Now = std::chrono::steady_clock::now();
   // Due answers go out in the order they were scheduled.
-  auto Due = std::stable_partition(Pending.begin(), Pending.end(), [&](const TPending& P) { return P.Due <= Now; });
-  for (auto It = Pending.begin(); It != Due; ++It)
+  auto Due = std::stable_partition(FPending.begin(), FPending.end(), [&](const TPending& P) { return P.Due <= Now; });
+  for (auto It = FPending.begin(); It != Due; ++It)
     Send(It->Answer, It->To);
-  Pending.erase(Pending.begin(), Due);
+  FPending.erase(FPending.begin(), Due);
 }
 
 void TVersionResponder::Send(const TResponderAnswer& Answer, const asio::ip::udp::endpoint& To)
 {
   std::error_code Ignored;
-  auto& From = Answer.FromOtherPort ? OtherSocket : Socket;
+  auto& From = Answer.FromOtherPort ? FOtherSocket : FSocket;
   From.send_to(asio::buffer(Answer.Bytes), To, 0, Ignored);
 }
 
@@ -204,13 +204,13 @@ void TVersionResponder::WaitForWork()
   // that long, then cancel the wait and run again to complete it.
   auto Timeout = std::chrono::steady_clock::duration(std::chrono::milliseconds(5));
   const auto Now = std::chrono::steady_clock::now();
-  for (const TPending& P : Pending)
+  for (const TPending& P : FPending)
     Timeout = std::min(Timeout, std::max(P.Due - Now, std::chrono::steady_clock::duration::zero()));
-  Socket.async_wait(asio::socket_base::wait_read, [](const std::error_code&) {});
-  Context.restart();
-  Context.run_for(Timeout);
+  FSocket.async_wait(asio::socket_base::wait_read, [](const std::error_code&) {});
+  FContext.restart();
+  FContext.run_for(Timeout);
   std::error_code Ignored;
-  Socket.cancel(Ignored);
-  Context.restart();
-  Context.run();
+  FSocket.cancel(Ignored);
+  FContext.restart();
+  FContext.run();
 }

@@ -56,7 +56,7 @@ public:
   TVersionResponder(const TVersionResponder&) = delete;
   TVersionResponder& operator=(const TVersionResponder&) = delete;
 
-  std::uint16_t Port() const { return LocalPort; }
+  std::uint16_t Port() const { return FLocalPort; }
 
   // The n-th handshake datagram (counted from the start) gets Answers[n];
   // every one after the list gets Then. Likewise for request frames. Other
@@ -105,24 +105,24 @@ private:
   void WaitForWork();
   TProgress& ProgressOf(const asio::ip::udp::endpoint& Client);
 
-  asio::io_context Context;
-  asio::ip::udp::socket Socket{Context};
-  asio::ip::udp::socket OtherSocket{Context};
-  std::uint16_t LocalPort = 0;
-  std::vector<std::uint8_t> Scratch = std::vector<std::uint8_t>(65536);
-  std::vector<TPending> Pending;  // touched by the device thread only
+  asio::io_context FContext;
+  asio::ip::udp::socket FSocket{FContext};
+  asio::ip::udp::socket FOtherSocket{FContext};
+  std::uint16_t FLocalPort = 0;
+  std::vector<std::uint8_t> FScratch = std::vector<std::uint8_t>(65536);
+  std::vector<TPending> FPending;  // touched by the device thread only
 
-  mutable std::mutex Mutex;
-  std::condition_variable Settled;
-  TScript Handshakes;
-  TScript Requests;
-  bool PerClient = false;
-  bool Recording = true;
-  TProgress Everyone;
-  std::map<asio::ip::udp::endpoint, TProgress> Clients;
-  std::vector<TResponderDatagram> Record;
-  std::uint64_t SettleRequested = 0;
-  std::uint64_t SettleDone = 0;
-  bool Stopping = false;
-  std::thread Thread;
+  mutable std::mutex FMutex;
+  std::condition_variable FSettled;
+  TScript FHandshakes;
+  TScript FRequests;
+  bool FPerClient = false;
+  bool FRecording = true;
+  TProgress FEveryone;
+  std::map<asio::ip::udp::endpoint, TProgress> FClients;
+  std::vector<TResponderDatagram> FRecord;
+  std::uint64_t FSettleRequested = 0;
+  std::uint64_t FSettleDone = 0;
+  bool FStopping = false;
+  std::thread FThread;
 };

@@ -1,7 +1,7 @@
-#include "UPackageCipher.h"
+#include "package/UPackageCipher.h"
 
-#include "UAesNi.h"
-#include "USecureWipe.h"
+#include "crypto/UAesNi.h"
+#include "crypto/USecureWipe.h"
 
 #include <stdexcept>
 

@@ -3,10 +3,10 @@
 // on one thread; it starts unkeyed and is burnt (wiped) when destroyed.
 #pragma once
 
-#include "UAes256.h"
-#include "UAesPath.h"
-#include "UMemoryStream.h"
-#include "UStream.h"
+#include "crypto/UAes256.h"
+#include "crypto/UAesPath.h"
+#include "stream/UMemoryStream.h"
+#include "stream/UStream.h"
 
 #include <array>
 #include <cstdint>

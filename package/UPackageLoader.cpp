@@ -1,9 +1,8 @@
-#include "UPackageLoader.h"
+#include "package/UPackageLoader.h"
 
-#include "UFileStream.h"
-#include "UPackageCipher.h"
-#include "UPackageType.h"
-#include "UZarnoCRC32.h"
+#include "checksum/UZarnoCRC32.h"
+#include "package/UPackageCipher.h"
+#include "stream/UFileStream.h"
 
 #include <cstring>
 #include <new>
@@ -74,8 +73,8 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
     for (int i = 0; i < 4; ++i)
       if (Body[BodySize - 4 + i] != static_cast<std::uint8_t>(Tag[i]))
         Refuse("Corrupted binfile: footer mismatch.");
-  const char* TypeText = PackageTypeText(Kind, Variant);
-  if (TypeText == nullptr)
+  const TPackageType* Type = FindPackageType(Kind, Variant);
+  if (Type == nullptr)
     Refuse("Corrupted binfile: invalid FW type.");
   // A body of no more than checksum and footer tag passes every test above
   // but carries nothing for the device to install.
@@ -83,7 +82,7 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
     Refuse("Empty binfile: the package holds no firmware.");
 
   TPackageInfo Info;
-  Info.TypeText = TypeText;
+  Info.Type = Type;
   std::size_t VersionLength = 0;
   while (VersionLength < PackageVersionTextSize && Trailer[VersionLength] != 0)
     ++VersionLength;

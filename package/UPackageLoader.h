@@ -5,8 +5,9 @@
 // refusal BinFile is empty.
 #pragma once
 
-#include "UMemoryStream.h"
-#include "UStream.h"
+#include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
+#include "stream/UStream.h"
 
 #include <cstdint>
 #include <string>
@@ -23,8 +24,8 @@ inline constexpr std::int64_t PackageEmptyBodySize = 8;
 inline constexpr std::int64_t PackageSizeLimit = std::int64_t{1} << 31;
 
 struct TPackageInfo {
-  std::string TypeText;     // "Zarno Main", "KRZ Main", "Zarno Cop" or "KRZ Cop"
-  std::string VersionText;  // raw bytes (ISO 8859-1) up to the first 0, at most 30
+  const TPackageType* Type = nullptr;  // its row of the type table; never nullptr once loaded
+  std::string VersionText;             // raw bytes (ISO 8859-1) up to the first 0, at most 30
 };
 
 // Empties BinFile, decrypts the package file Path into it, cuts the trailer

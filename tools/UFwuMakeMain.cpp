@@ -1,8 +1,8 @@
 // zarno-fwu-make: makes a firmware package from a payload file with the
 // package key and IV of this build. Prints nothing secret.
-#include "cli/UToolCommandLine.h"
+#include "checksum/UZarnoCRC32.h"
+#include "console/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
-#include "package/UZarnoCRC32.h"
 #include "tools/UNewFile.h"
 #include "tools/UPackageMaker.h"
 

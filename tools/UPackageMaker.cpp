@@ -1,10 +1,10 @@
 #include "UPackageMaker.h"
 
-#include "package/UAes256.h"
+#include "checksum/UZarnoCRC32.h"
+#include "crypto/UAes256.h"
+#include "crypto/USecureWipe.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
-#include "package/USecureWipe.h"
-#include "package/UZarnoCRC32.h"
 
 #include <stdexcept>
 

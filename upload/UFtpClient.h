@@ -16,7 +16,7 @@
 #pragma once
 
 #include "net/UDeviceLookup.h"
-#include "package/UStream.h"
+#include "stream/UStream.h"
 #include "upload/UFtpError.h"
 #include "upload/UFtpReply.h"
 

@@ -42,11 +42,11 @@ void TUdpClient::Open()
   Close();
   const asio::ip::udp::endpoint Device = ResolveDevice();
   std::error_code Error;
-  Socket.open(asio::ip::udp::v4(), Error);
+  FSocket.open(asio::ip::udp::v4(), Error);
   if (!Error)
-    Socket.bind({asio::ip::address_v4::any(), 0}, Error);
+    FSocket.bind({asio::ip::address_v4::any(), 0}, Error);
   if (!Error)
-    Socket.connect(Device, Error);
+    FSocket.connect(Device, Error);
   if (Error) {
     Close();
     Raise(Error);
@@ -55,13 +55,13 @@ void TUdpClient::Open()
 
 bool TUdpClient::IsOpen() const
 {
-  return Socket.is_open();
+  return FSocket.is_open();
 }
 
 void TUdpClient::Send(std::span<const std::uint8_t> Data)
 {
   std::error_code Error;
-  Socket.send(asio::buffer(Data.data(), Data.size()), 0, Error);
+  FSocket.send(asio::buffer(Data.data(), Data.size()), 0, Error);
   if (Error)
     Raise(Error);
 }
@@ -70,10 +70,10 @@ std::size_t TUdpClient::Receive(std::span<std::uint8_t> Buffer, std::chrono::nan
 {
   if (!IsOpen())
     return 0;
-  Scratch.resize(Buffer.size() + 1);
+  FScratch.resize(Buffer.size() + 1);
   std::error_code Error = asio::error::would_block;
   std::size_t Length = 0;
-  Socket.async_receive(asio::buffer(Scratch), [&](const std::error_code& Result, std::size_t Received) {
+  FSocket.async_receive(asio::buffer(FScratch), [&](const std::error_code& Result, std::size_t Received) {
     Error = Result;
     Length = Received;
   });
@@ -84,23 +84,23 @@ std::size_t TUdpClient::Receive(std::span<std::uint8_t> Buffer, std::chrono::nan
     Raise(Error);
   if (Length > Buffer.size())
     Raise(asio::error::message_size);
-  std::copy_n(Scratch.begin(), Length, Buffer.begin());
+  std::copy_n(FScratch.begin(), Length, Buffer.begin());
   return Length;
 }
 
 void TUdpClient::Close()
 {
   std::error_code Ignored;
-  Socket.close(Ignored);
+  FSocket.close(Ignored);
 }
 
 void TUdpClient::RunWithDeadline(std::chrono::nanoseconds Timeout)
 {
-  Context.restart();
-  Context.run_for(Timeout);
-  if (!Context.stopped()) {
+  FContext.restart();
+  FContext.run_for(Timeout);
+  if (!FContext.stopped()) {
     std::error_code Ignored;
-    Socket.cancel(Ignored);
-    Context.run();
+    FSocket.cancel(Ignored);
+    FContext.run();
   }
 }

@@ -51,9 +51,9 @@ private:
 
   std::string FHost;
   std::uint16_t FPort = 0;
-  asio::io_context Context;
-  asio::ip::udp::socket Socket{Context};
+  asio::io_context FContext;
+  asio::ip::udp::socket FSocket{FContext};
   // One byte longer than the caller's buffer, so that a datagram that would
   // not fit is seen instead of being cut silently.
-  std::vector<std::uint8_t> Scratch;
+  std::vector<std::uint8_t> FScratch;
 };

@@ -36,7 +36,7 @@ void TVersionQuery::Run(const std::string& Host, std::uint16_t Port)
   if (!QueryWithRetry(RequestFrame, Reply))
     ClearVersions();
   UDPClient.Close();
-  LastReply = Reply;
+  FLastReply = Reply;
 }
 
 bool TVersionQuery::QueryWithRetry(const TRequest& Request, TBuffer& Reply)
@@ -66,7 +66,7 @@ bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
   // A handshake reply is judged by its last byte alone.
   for (int Cycle = 1;; ++Cycle) {
     WaitMs(HandshakeWaitMs);
-    Length = UDPClient.Receive(Buffer, ReceiveTimeout);
+    Length = UDPClient.Receive(Buffer, FReceiveTimeout);
     if (Length == 0)
       return false;
     const std::uint8_t Code = Buffer[Length - 1];
@@ -88,7 +88,7 @@ bool TVersionQuery::QueryOnce(const TRequest& Request, TBuffer& Reply)
   if (!Skipped) {
     UDPClient.Send(Request);
     WaitMs(RequestWaitMs);
-    Length = UDPClient.Receive(Buffer, ReceiveTimeout);
+    Length = UDPClient.Receive(Buffer, FReceiveTimeout);
     // The versions are read before any check, from the fixed offsets of
     // whatever the buffer holds; a failed query drops them again.
     ParseVersionReply(Buffer);
@@ -109,11 +109,11 @@ void TVersionQuery::WaitMs(int Milliseconds)
   if (Milliseconds <= 0)
     return;
   const auto Limit = static_cast<std::uint32_t>(Milliseconds);
-  const std::uint32_t Start = Tick();
+  const std::uint32_t Start = FTick();
   // Unsigned difference: correct across the wrap of the counter.
-  for (std::uint32_t Elapsed = 0; Elapsed < Limit; Elapsed = static_cast<std::uint32_t>(Tick() - Start)) {
+  for (std::uint32_t Elapsed = 0; Elapsed < Limit; Elapsed = static_cast<std::uint32_t>(FTick() - Start)) {
     const std::chrono::milliseconds Left(Limit - Elapsed);
-    Pump(Left > RestMargin ? std::chrono::microseconds(Left - RestMargin) : WaitNap);
+    FPump(Left > RestMargin ? std::chrono::microseconds(Left - RestMargin) : WaitNap);
   }
 }
 

@@ -60,12 +60,12 @@ public:
   // The reply buffer of the latest query that ended without error: the
   // reply when it passed every check including its length, else zeros.
   // Nothing in the program reads it; it is there for tests and tools.
-  const TBuffer& Reply() const { return LastReply; }
+  const TBuffer& Reply() const { return FLastReply; }
 
-  void SetTickSource(TTickSource Source) { Tick = std::move(Source); }
-  void SetMessagePump(TMessagePump MessagePump) { Pump = std::move(MessagePump); }
+  void SetTickSource(TTickSource Source) { FTick = std::move(Source); }
+  void SetMessagePump(TMessagePump MessagePump) { FPump = std::move(MessagePump); }
   // How long each receive waits for a datagram; 10 ms in the program.
-  void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { ReceiveTimeout = Timeout; }
+  void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { FReceiveTimeout = Timeout; }
 
   // A monotonic millisecond clock truncated to 32 bits.
   static std::uint32_t SystemTick();
@@ -82,9 +82,9 @@ private:
   TUdpClient UDPClient;
   std::array<int, 3> VersionMain{0, 0, 0};
   int VersionCop = 0;
-  TBuffer LastReply{};
-  TTickSource Tick = SystemTick;
+  TBuffer FLastReply{};
+  TTickSource FTick = SystemTick;
   // Without a user interface there are no messages: the pump only rests.
-  TMessagePump Pump = [](std::chrono::microseconds MaxRest) { std::this_thread::sleep_for(MaxRest); };
-  std::chrono::nanoseconds ReceiveTimeout = std::chrono::milliseconds(10);
+  TMessagePump FPump = [](std::chrono::microseconds MaxRest) { std::this_thread::sleep_for(MaxRest); };
+  std::chrono::nanoseconds FReceiveTimeout = std::chrono::milliseconds(10);
 };

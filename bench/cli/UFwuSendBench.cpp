@@ -10,8 +10,11 @@
 #include "cli/UImageReader.h"
 #include "cli/UUploadRun.h"
 #include "device/UDeviceFtpServer.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
+#include "tests/support/UChildProcess.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
@@ -19,23 +22,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t PayloadSize = 16 * 1024 * 1024;
 constexpr int MostDevices = 32;
@@ -47,9 +42,6 @@ std::string Host(int Device) { return "127.0.0." + std::to_string(201 + Device);
 struct TSetup {
   TSetup()
   {
-    const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string Template = (Base / "zarno-fwu-bench-XXXXXX").string();
-    Folder = mkdtemp(Template.data());
     TPackageContent Content;
     Content.Payload.resize(PayloadSize);
     for (std::size_t I = 0; I < PayloadSize; ++I)
@@ -57,10 +49,8 @@ struct TSetup {
     Content.VersionText = "bench";
     const std::vector<std::uint8_t> Package =
         MakePackage(Content, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
-    PackageFile = Folder / "bench.fwu";
-    std::ofstream(PackageFile, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Package.data()), static_cast<std::streamsize>(Package.size()));
-    LoadPackage(PackageFile.string(), Image, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
+    PackageFile = Folder.Write("bench.fwu", Package);
+    LoadPackage(PackageFile, Image, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
 
     TFtpServerScript Script;
     Script.KeepData = false;
@@ -70,16 +60,10 @@ struct TSetup {
       Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
                                                            asio::ip::make_address_v4(Host(Device))));
   }
-  ~TSetup()
-  {
-    Devices.clear();
-    fs::remove_all(Folder);
-  }
-
   std::uint16_t Port() const { return Devices[0]->Port(); }
 
-  fs::path Folder;
-  fs::path PackageFile;
+  TTempFolder Folder{TTempFolder::TPlace::Memory};
+  std::string PackageFile;
   TMemoryStream Image;
   std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
 };
@@ -114,6 +98,7 @@ void BM_Send(benchmark::State& State)
   Settings.User = ZarnoBuildSettings::FtpUser;
   Settings.Password = ZarnoBuildSettings::FtpPassword;
   const std::span<const std::uint8_t> Image(S.Image.Data(), static_cast<std::size_t>(S.Image.Size()));
+  const TPackageType& ZarnoMain = *FindPackageType(PackageKindMain, PackageVariantZarno);
   for (auto _ : State) {
     std::vector<std::unique_ptr<TImageReader>> Readers;
     for (int Device = 0; Device < Count; ++Device)
@@ -121,7 +106,7 @@ void BM_Send(benchmark::State& State)
     TCancel Cancel;
     TQuietReport Report;
     const auto Results = RunDevices(Hosts, Count, Report, [&](std::size_t Device, const auto& OnStep) {
-      return UploadImage(Devices[Device], Settings, {"zarno.bin", "Zarno Main"}, *Readers[Device], Cancel, OnStep);
+      return UploadImage(Devices[Device], Settings, ZarnoMain, *Readers[Device], Cancel, OnStep);
     });
     if (RunExitCode(Results) != 0)
       State.SkipWithError(("a device failed: " + Results[0].Error + " " + Results[0].Detail).c_str());
@@ -133,7 +118,7 @@ BENCHMARK(BM_Send)->ArgName("devices")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark:
 
 // The high-water mark of the resident memory of a running process ("VmHWM"
 // of its status), in bytes; 0 once it has ended.
-std::int64_t HighWaterMark(pid_t Pid)
+std::int64_t HighWaterMark(long long Pid)
 {
   std::ifstream Status("/proc/" + std::to_string(Pid) + "/status");
   for (std::string Line; std::getline(Status, Line);)
@@ -143,35 +128,23 @@ std::int64_t HighWaterMark(pid_t Pid)
 }
 
 // The peak resident memory, in bytes, of one run of the program itself. Read
-// from the running process: what wait4 reports of a child started by
-// posix_spawn also counts the memory of this process, which it shared until
-// the exec.
+// from the running process: what wait4 reports of a child also counts the
+// memory of this process, which it shared until the exec.
 std::int64_t ProgramPeakMemory(int Count)
 {
   TSetup& S = Setup();
-  std::vector<std::string> Arguments{ZARNO_FWU, "send", S.PackageFile.string(), "--json", "--jobs",
-                                     std::to_string(Count), "--ftp-port", std::to_string(S.Port())};
+  std::vector<std::string> Arguments{"send", S.PackageFile, "--json", "--jobs", std::to_string(Count),
+                                     "--ftp-port", std::to_string(S.Port())};
   for (int Device = 0; Device < Count; ++Device)
     Arguments.push_back(Host(Device));
-  std::vector<char*> Argv;
-  for (std::string& Argument : Arguments)
-    Argv.push_back(Argument.data());
-  Argv.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t Pid = 0;
-  if (posix_spawn(&Pid, ZARNO_FWU, &Actions, nullptr, Argv.data(), environ) != 0)
-    throw std::runtime_error("cannot start zarno-fwu");
-  posix_spawn_file_actions_destroy(&Actions);
+  TChildProcess Program(ZARNO_FWU, Arguments);
   std::int64_t Peak = 0;
-  int Status = 0;
-  while (::waitpid(Pid, &Status, WNOHANG) == 0) {
-    Peak = std::max(Peak, HighWaterMark(Pid));
+  while (Program.Running()) {
+    Peak = std::max(Peak, HighWaterMark(Program.Id()));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  if (!WIFEXITED(Status) || WEXITSTATUS(Status) != 0)
-    throw std::runtime_error("zarno-fwu failed");
+  if (Program.Wait(std::chrono::minutes(1)) != 0)
+    throw std::runtime_error("zarno-fwu failed: " + Program.ErrorOutput());
   return Peak;
 }
 

@@ -2,8 +2,8 @@
 // second: over a 64 MiB package body (from memory) and over one 8 KiB chunk
 // (from the first-level cache), with each path's speed relative to the table.
 #include "bench/package/UThroughputReporter.h"
-#include "package/UCrc32Path.h"
-#include "package/UZarnoCRC32.h"
+#include "checksum/UCrc32Path.h"
+#include "checksum/UZarnoCRC32.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // and DecryptStream >= 0.9).
 #include "bench/package/UOpenSslDecrypt.h"
 #include "bench/package/UThroughputReporter.h"
-#include "package/UAesNi.h"
-#include "package/UMemoryStream.h"
+#include "crypto/UAesNi.h"
 #include "package/UPackageCipher.h"
+#include "stream/UMemoryStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,25 +7,23 @@
 #include "bench/package/UHeapCounter.h"
 #include "bench/package/UOpenSslDecrypt.h"
 #include "bench/package/UThroughputReporter.h"
-#include "package/UAesPath.h"
-#include "package/UCrc32Path.h"
-#include "package/UMemoryStream.h"
+#include "checksum/UCrc32Path.h"
+#include "checksum/UZarnoCRC32.h"
+#include "crypto/UAesPath.h"
 #include "package/UPackageLoader.h"
-#include "package/UZarnoCRC32.h"
+#include "stream/UMemoryStream.h"
+#include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -51,14 +49,9 @@ const std::vector<std::uint8_t>& Package()
 
 std::string PackageFile()
 {
-  static const std::string Name = [] {
-    const std::string Path =
-        (std::filesystem::temp_directory_path() / ("zarno-bench-" + std::to_string(::getpid()) + ".fwu")).string();
-    std::ofstream(Path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(Package().data()), static_cast<std::streamsize>(Package().size()));
-    return Path;
-  }();
-  return Name;
+  static const TTempFolder Folder;
+  static const std::string Path = Folder.Write("bench.fwu", Package());
+  return Path;
 }
 
 long MaxRssKiB()
@@ -79,7 +72,7 @@ void BM_LoadPackage(benchmark::State& State)
     const std::int64_t Before = HeapBytesInUse();
     const TPackageInfo Info = LoadPackage(Path, BinFile, Key, IV);
     PeakHeapMiB = std::max(PeakHeapMiB, static_cast<double>(HeapPeakBytes() - Before) / (1 << 20));
-    if (Info.TypeText != "Zarno Main")
+    if (Info.Type != FindPackageType(PackageKindMain, PackageVariantZarno))
       State.SkipWithError("package did not load");
   }
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
@@ -113,7 +106,6 @@ int main(int argc, char** argv)
   }
   std::printf("Max RSS of the process: %.1f MiB (%.1f MiB before the first load; the package was made in memory)\n",
               MaxRssKiB() / 1024.0, RssBefore / 1024.0);
-  std::filesystem::remove(PackageFile());
   benchmark::Shutdown();
   return 0;
 }

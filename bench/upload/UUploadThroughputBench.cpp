@@ -8,9 +8,10 @@
 // and the ratios per server (medians of five repetitions of three uploads).
 //
 // Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
-#include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpRealServer.h"
 #include "device/UDeviceFtpServer.h"
+#include "stream/UMemoryStream.h"
+#include "tests/support/URealFtpServer.h"
+#include "tests/support/UTempFolder.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
 
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -43,11 +43,6 @@ constexpr char Password[] = "4711";
 struct TSetup {
   TSetup()
   {
-    // In memory where there is a tmpfs, so that the disk's write-back does not
-    // land on whichever upload comes next.
-    const fs::path Base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string Template = (Base / "zarno-bench-XXXXXX").string();
-    Folder = mkdtemp(Template.data());
     fs::create_directory(Folder / "served");
     std::vector<std::uint8_t> Bytes(static_cast<std::size_t>(ImageSize));
     std::mt19937_64 Random(7);
@@ -56,28 +51,23 @@ struct TSetup {
       std::memcpy(&Bytes[I], &Value, 8);
     }
     Image.Write(Bytes.data(), ImageSize);
-    ImageFile = Folder / "image.bin";
-    std::ofstream(ImageFile, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), ImageSize);
-    Server = std::make_unique<TFakeFtpRealServer>((Folder / "served").string(), User, Password);
+    ImageFile = Folder.Write("image.bin", Bytes);
+    Server = std::make_unique<TRealFtpServer>(Folder.File("served"), User, Password);
     TFtpServerScript Counting;
     Counting.KeepData = false;
     Counting.Replies["PASS"] = "230 Logged in";
     Fake = std::make_unique<TDeviceFtpServer>(Counting);
   }
-  ~TSetup()
-  {
-    Server.reset();
-    Fake.reset();
-    fs::remove_all(Folder);
-  }
 
   // Argument 0 of a benchmark: the real server; 1: the counting fake.
   std::uint16_t Port(std::int64_t Which) const { return Which == 0 ? Server->Port() : Fake->Port(); }
 
-  fs::path Folder;
-  fs::path ImageFile;
+  // In memory where there is a tmpfs, so that the disk's write-back does not
+  // land on whichever upload comes next.
+  TTempFolder Folder{TTempFolder::TPlace::Memory};
+  std::string ImageFile;
   TMemoryStream Image;
-  std::unique_ptr<TFakeFtpRealServer> Server;
+  std::unique_ptr<TRealFtpServer> Server;
   std::unique_ptr<TDeviceFtpServer> Fake;
 };
 
@@ -132,7 +122,7 @@ void BM_UploadOursWithProgressReader(benchmark::State& State)
 void BM_UploadCurl(benchmark::State& State)
 {
   TSetup& S = Setup();
-  const std::string Command = "curl -s -S -T '" + S.ImageFile.string() + "' --ftp-port - 'ftp://" + User + ":" +
+  const std::string Command = "curl -s -S -T '" + S.ImageFile + "' --ftp-port - 'ftp://" + User + ":" +
                               Password + "@127.0.0.1:" + std::to_string(S.Port(State.range(0))) + "/curl.bin'";
   for (auto _ : State)
     if (std::system(Command.c_str()) != 0)

@@ -6,8 +6,8 @@
 // "QtSpin", a pump that returns at once, as the query once polled.
 // Goals: processor time at most 10 % of the duration, and the duration
 // within 2 ms of the protocol's minimum.
+#include "app/UMessagePump.h"
 #include "device/UVersionResponder.h"
-#include "version/UMessagePump.h"
 #include "version/UVersionQuery.h"
 
 #include <QCoreApplication>

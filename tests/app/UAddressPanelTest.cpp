@@ -1,7 +1,7 @@
 #include "app/UMain.h"
+#include "app/UVersionCheck.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
-#include "version/UVersionCheck.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,8 +1,8 @@
 #include "app/UFonts.h"
 #include "app/UMain.h"
 #include "app/UStyle.h"
+#include "app/UVersionCheck.h"
 #include "tests/app/UErrorBoxRecorder.h"
-#include "version/UVersionCheck.h"
 
 #include <QAccessible>
 #include <QFontInfo>

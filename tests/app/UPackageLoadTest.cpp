@@ -1,6 +1,6 @@
 // "Load FW Binary" in the window: what the controls show after each load.
 #include "app/UMain.h"
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/support/UQtPrinters.h"

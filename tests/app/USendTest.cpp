@@ -1,15 +1,15 @@
 // "Send" in the window, against the scripted FTP server on loopback.
 #include "app/UMain.h"
-#include "package/UMemoryStream.h"
+#include "app/UVersionCheck.h"
+#include "device/UDeviceFtpServer.h"
+#include "device/UDeviceSimulator.h"
+#include "stream/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/app/UTypeAddress.h"
-#include "device/UDeviceFtpServer.h"
-#include "device/UDeviceSimulator.h"
 #include "tests/support/UQtPrinters.h"
 #include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
-#include "version/UVersionCheck.h"
 
 #include "ZarnoBuildSettings.h"
 

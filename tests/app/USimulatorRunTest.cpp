@@ -2,7 +2,7 @@
 // simulator program on loopback: versions, a sample package, Send, and the
 // simulator's verdict on what arrived.
 #include "app/UMain.h"
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"

@@ -374,8 +374,8 @@ TEST(FwuStop, AStopJustBeforeTheConnectStillStopsIt)
   Settings.Password = ZarnoBuildSettings::FtpPassword;
   TCancel Cancel;
   const TDeviceResult Result =
-      UploadImage({"127.0.0.141", TIPv4Octets{127, 0, 0, 141}, {}}, Settings, {"zarno.bin", "Zarno Main"}, Image,
-                  Cancel, [&](TStep Step) {
+      UploadImage({"127.0.0.141", TIPv4Octets{127, 0, 0, 141}, {}}, Settings,
+                  *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Cancel, [&](TStep Step) {
                     if (Step == TStep::Connect)
                       Cancel.Request();
                   });

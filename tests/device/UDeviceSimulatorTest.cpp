@@ -1,8 +1,8 @@
 // The device simulator program on loopback: uploads in a row with the
 // updater's own FTP client, clients that misbehave in between, and ports it
 // cannot have.
-#include "package/UMemoryStream.h"
 #include "device/UDeviceFtpServer.h"
+#include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tests/support/UTempFolder.h"
@@ -242,11 +242,11 @@ TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsD
     std::string Err;
   };
   const TCase Cases[] = {
-      {{"--help"}, 0, "usage: zarno-device-sim [options]\n", ""},
-      {{"-h"}, 0, "usage: zarno-device-sim [options]\n", ""},
+      {{"--help"}, 0, "Plays a Zarno device: the version responder on UDP", ""},
+      {{"-h"}, 0, "Plays a Zarno device: the version responder on UDP", ""},
       {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater v2.00)\n", ""},
-      {{"--colour"}, 2, "", "zarno-device-sim: unknown option \"--colour\" (see zarno-device-sim --help)\n"},
-      {{"--cop"}, 2, "", "zarno-device-sim: --cop needs a value (see zarno-device-sim --help)\n"},
+      {{"--colour"}, 2, "", "zarno-device-sim: unknown option --colour (see zarno-device-sim --help)\n"},
+      {{"--cop"}, 2, "", "zarno-device-sim: --cop: 1 required N missing (see zarno-device-sim --help)\n"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Arguments.front());

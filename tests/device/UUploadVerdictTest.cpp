@@ -1,11 +1,8 @@
-// The device's verdict on a received image, and the simulator's command line.
+// The device's verdict on a received image.
 #include "tools/UPackageMaker.h"
-#include "device/USimulatorOptions.h"
 #include "device/UUploadVerdict.h"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace {
 
@@ -65,52 +62,6 @@ TEST(UploadVerdict, ShowsAnUnprintableFooterTagByteByByte)
   const Bytes Tag{'A', 0x00, '"', 0xFF};
   std::copy(Tag.begin(), Tag.end(), Image.end() - 4);  // the tag is outside the checksum
   EXPECT_EQ(UploadVerdict("zarno.bin", Image), "bad: footer tag \"A\\x00\\x22\\xFF\", zarno.bin wants \"AAPP\"");
-}
-
-TEST(SimulatorOptions, TakesEverySetting)
-{
-  const TSimulatorOptions O = ParseSimulatorOptions({"--address", "127.0.0.1", "--udp-port", "0", "--ftp-port", "2121",
-                                                     "--store", "up", "--main", "1.2.10", "--cop", "0", "--old-reply",
-                                                     "--repeat", "14", "--ready-file", "r"});
-  EXPECT_EQ(O.UdpPort, 0);
-  EXPECT_EQ(O.FtpPort, 2121);
-  EXPECT_EQ(O.StoreFolder, "up");
-  EXPECT_EQ((std::vector<int>{O.Main[0], O.Main[1], O.Main[2], O.Cop}), (std::vector<int>{1, 2, 10, 0}));
-  EXPECT_TRUE(O.OldReply);
-  EXPECT_EQ(O.Misbehaviour, TVersionMisbehaviour::Repeat);
-  EXPECT_EQ(O.RepeatCount, 14);
-  EXPECT_EQ(O.ReadyFile, "r");
-  const TSimulatorOptions D = ParseSimulatorOptions({});
-  EXPECT_EQ(D.UdpPort, 7000);
-  EXPECT_EQ(D.FtpPort, 21);
-  EXPECT_EQ(D.Misbehaviour, TVersionMisbehaviour::None);
-}
-
-TEST(SimulatorOptions, RefusesAMistakeWithItsReason)
-{
-  struct TCase {
-    std::vector<std::string> Arguments;
-    const char* Reason;
-  };
-  const TCase Cases[] = {
-      {{"--cop", "256"}, "--cop takes a number from 0 to 255, not \"256\""},
-      {{"--ftp-port", "-1"}, "--ftp-port takes a number from 0 to 65535, not \"-1\""},
-      {{"--udp-port", "70000"}, "--udp-port takes a number from 0 to 65535, not \"70000\""},
-      {{"--main", "1.2"}, "--main takes a version of the form 2.1.0, not \"1.2\""},
-      {{"--main", "1.2.x"}, "each part of --main takes a number from 0 to 255, not \"x\""},
-      {{"--address", "localhost"}, "--address takes an IPv4 address such as 127.0.0.1, not \"localhost\""},
-      {{"--repeat"}, "--repeat needs a value"},
-      {{"--silent", "--skip"}, "--silent, --repeat and --skip exclude one another"},
-      {{"--port", "21"}, "unknown option \"--port\""},
-  };
-  for (const TCase& Case : Cases) {
-    try {
-      ParseSimulatorOptions(Case.Arguments);
-      ADD_FAILURE() << Case.Reason;
-    } catch (const std::invalid_argument& Error) {
-      EXPECT_STREQ(Error.what(), Case.Reason);
-    }
-  }
 }
 
 }  // namespace

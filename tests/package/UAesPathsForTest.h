@@ -1,8 +1,8 @@
 // The AES paths this processor can run, for tests that run every path.
 #pragma once
 
-#include "package/UAesNi.h"
-#include "package/UAesPath.h"
+#include "crypto/UAesNi.h"
+#include "crypto/UAesPath.h"
 
 #include <ostream>
 #include <string>

@@ -1,9 +1,9 @@
 // The file stream on Windows: named pipes and devices, the system's texts,
 // and the share mode that keeps a package to the one load reading it.
-#include "package/UFileStream.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
-#include "package/UWin32Text.h"
+#include "stream/UFileStream.h"
+#include "stream/UMemoryStream.h"
+#include "stream/UWin32Text.h"
 #include "tests/package/UFileStreamPlatform.h"
 #include "tools/UPackageMaker.h"
 

@@ -1,5 +1,5 @@
-#include "package/UMemoryStream.h"
 #include "package/UPackageCipher.h"
+#include "stream/UMemoryStream.h"
 #include "tests/package/UAesPathsForTest.h"
 #include "tests/package/UCipherOracle.h"
 

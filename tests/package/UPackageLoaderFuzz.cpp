@@ -3,11 +3,11 @@
 // plain package enciphered by the package maker, so that the checks after
 // the checksum are reached. The second outcome is compared with a plain
 // reading of the package format, on every AES path.
-#include "package/UAesNi.h"
-#include "package/UAesPath.h"
-#include "package/UMemoryStream.h"
+#include "checksum/UZarnoCRC32.h"
+#include "crypto/UAesNi.h"
+#include "crypto/UAesPath.h"
 #include "package/UPackageLoader.h"
-#include "package/UZarnoCRC32.h"
+#include "stream/UMemoryStream.h"
 #include "tools/UPackageMaker.h"
 
 #include <cstdio>
@@ -82,7 +82,7 @@ TOutcome Load(const std::vector<std::uint8_t>& File, TMemoryStream& BinFile)
   In.Write(File.data(), static_cast<std::int64_t>(File.size()));
   try {
     const TPackageInfo Info = LoadPackageFrom(In, In.Size(), BinFile, Key, IV);
-    return {"", Info.TypeText, Info.VersionText};
+    return {"", Info.Type->TypeText, Info.VersionText};
   } catch (const std::runtime_error& Error) {
     if (BinFile.Size() != 0)
       Fail("refused load left bytes in BinFile", Error.what());

@@ -1,6 +1,6 @@
-#include "package/UFileStream.h"
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UFileStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/package/UAesPathsForTest.h"
 #include "tests/package/UCipherOracle.h"
 #include "tests/package/UFileStreamPlatform.h"
@@ -160,7 +160,7 @@ TEST_P(PackageLoadTest, GivesTheExpectedOutcome)
     BinFile.Write(Stale.data(), 100);
     if (Case.Error.empty()) {
       const TPackageInfo Info = LoadPackage(Path, BinFile, Key, IV);
-      EXPECT_EQ(Info.TypeText, Case.TypeText);
+      EXPECT_EQ(Info.Type->TypeText, Case.TypeText);
       EXPECT_EQ(Info.VersionText, Case.VersionText);
       EXPECT_EQ(TBytes(BinFile.Data(), BinFile.Data() + BinFile.Size()), TBytes(Plain.begin(), Plain.end() - 32));
       EXPECT_EQ(BinFile.Position(), BinFile.Size());
@@ -188,7 +188,7 @@ TEST(PackageLoad, FailedLoadAfterGoodOneLeavesNothing)
   TBytes Bad = FlipFirstByte(Package(0, 1));
   EncryptPackage(Bad.data(), Bad.size(), Key, IV);
   TMemoryStream BinFile;
-  EXPECT_EQ(LoadPackage(Folder.Write("good.fwu", Good), BinFile, Key, IV).TypeText, "KRZ Main");
+  EXPECT_STREQ(LoadPackage(Folder.Write("good.fwu", Good), BinFile, Key, IV).Type->TypeText, "KRZ Main");
   EXPECT_EQ(BinFile.Size(), 1008);
   EXPECT_THROW(LoadPackage(Folder.Write("bad.fwu", Bad), BinFile, Key, IV), std::runtime_error);
   EXPECT_EQ(BinFile.Size(), 0);
@@ -257,7 +257,7 @@ TEST_P(PackageStreamFaultTest, RefusesAndLeavesNothing)
   EncryptPackage(File.data(), File.size(), Key, IV);
   TFaultyStream In(File, std::numeric_limits<std::int64_t>::max(), Case.Fault);
   TMemoryStream BinFile;
-  EXPECT_EQ(LoadPackageFrom(In, In.Size(), BinFile, Key, IV).TypeText, "Zarno Main");  // a good image first
+  EXPECT_STREQ(LoadPackageFrom(In, In.Size(), BinFile, Key, IV).Type->TypeText, "Zarno Main");  // a good image first
   TFaultyStream Faulty(File, Case.FailAt, Case.Fault);
   const std::int64_t Size = Case.ClaimedSize ? Case.ClaimedSize : Faulty.Size();
   EXPECT_THAT([&] { LoadPackageFrom(Faulty, Size, BinFile, Key, IV); },
@@ -297,7 +297,7 @@ TEST(PackageLoad, APathBeyondAsciiLoadsAndIsNamedWhole)
   fs::create_directory(PathFromUtf8(Folder.File("Prüfstand Ω")));
   const std::string Path = Folder.Write("Prüfstand Ω/пакет 固件.fwu", File);
   TMemoryStream BinFile;
-  EXPECT_EQ(LoadPackage(Path, BinFile, Key, IV).TypeText, "KRZ Main");
+  EXPECT_STREQ(LoadPackage(Path, BinFile, Key, IV).Type->TypeText, "KRZ Main");
   const std::string Missing = Folder.File("Prüfstand Ω/fehlt.fwu");
   EXPECT_THAT([&] { LoadPackage(Missing, BinFile, Key, IV); },
               testing::ThrowsMessage<std::runtime_error>("Cannot open file \"" + Missing + "\". " + NoSuchFileText()));

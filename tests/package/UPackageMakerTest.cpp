@@ -1,5 +1,5 @@
-#include "package/UMemoryStream.h"
 #include "package/UPackageLoader.h"
+#include "stream/UMemoryStream.h"
 #include "tests/package/UCipherOracle.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/UTempFolder.h"
@@ -92,7 +92,7 @@ TEST_F(PackageTools, MakeThenLoad)
   TMemoryStream BinFile;
   const TPackageInfo Info =
       LoadPackage(Folder.File("image.fwu"), BinFile, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV);
-  EXPECT_EQ(Info.TypeText, "KRZ Cop");
+  EXPECT_STREQ(Info.Type->TypeText, "KRZ Cop");
   EXPECT_EQ(Info.VersionText, "KRZ-C 7");
   EXPECT_TRUE(std::equal(Payload.begin(), Payload.end(), BinFile.Data()));
 }

@@ -35,6 +35,8 @@ public:
   // runs.
   std::optional<int> Wait(std::chrono::milliseconds Timeout);
   bool Running() const;
+  // The system's id of the child, as /proc and the task manager name it.
+  long long Id() const;
   // Asks the child to stop as Ctrl+C in its terminal does.
   void Interrupt();
   // Asks the child to stop as a service manager does (SIGTERM). POSIX only:

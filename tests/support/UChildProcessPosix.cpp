@@ -125,6 +125,8 @@ void TerminateChild(TChildProcess::TSystem& Child) { ::kill(Child.Pid, SIGTERM);
 
 void KillChild(TChildProcess::TSystem& Child) { ::kill(Child.Pid, SIGKILL); }
 
+long long TChildProcess::Id() const { return FSystem->Pid; }
+
 int TChildProcess::InterruptedExitCode() { return -1; }
 
 bool TChildProcess::CanTerminate() { return true; }

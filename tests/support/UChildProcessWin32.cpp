@@ -5,7 +5,7 @@
 // however it ends.
 #include "tests/support/UChildProcessSystem.h"
 
-#include "package/UWin32Text.h"
+#include "stream/UWin32Text.h"
 
 #include <stdexcept>
 
@@ -156,6 +156,8 @@ void KillChild(TChildProcess::TSystem& Child) { TerminateProcess(Child.Process, 
 
 // A console program has no request to end but Ctrl+C and Ctrl+Break.
 void TerminateChild(TChildProcess::TSystem& Child) { KillChild(Child); }
+
+long long TChildProcess::Id() const { return FSystem->Id; }
 
 int TChildProcess::InterruptedExitCode() { return 3; }
 

@@ -1,6 +1,6 @@
 #include "tests/support/USystemText.h"
 
-#include "package/UWin32Text.h"
+#include "stream/UWin32Text.h"
 
 #include <windows.h>
 

@@ -19,18 +19,20 @@ std::string Utf8Path(const std::filesystem::path& Path)
   return std::string(Text.begin(), Text.end());
 }
 
-TTempFolder::TTempFolder()
+TTempFolder::TTempFolder(TPlace Place)
 {
+  const fs::path Base =
+      Place == TPlace::Memory && fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
   std::random_device Random;
   for (int Attempt = 0; Attempt < 100; ++Attempt) {
     const std::uint64_t Id = (std::uint64_t{Random()} << 32) | Random();
     char Name[32];
     std::snprintf(Name, sizeof Name, "zarno-test-%016llx", static_cast<unsigned long long>(Id));
-    FPath = fs::temp_directory_path() / Name;
+    FPath = Base / Name;
     if (fs::create_directory(FPath))
       return;
   }
-  throw std::runtime_error("cannot make a temporary folder in " + Utf8Path(fs::temp_directory_path()));
+  throw std::runtime_error("cannot make a temporary folder in " + Utf8Path(Base));
 }
 
 TTempFolder::~TTempFolder()

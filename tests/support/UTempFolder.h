@@ -1,5 +1,5 @@
-// A folder of a test's own under the system's temporary folder, removed with
-// everything in it when the object goes. Names and paths are UTF-8 on every
+// A folder of a test's or a benchmark's own under the system's temporary
+// folder, removed with everything in it when the object goes. Names and paths are UTF-8 on every
 // system, as the package loader takes them.
 #pragma once
 
@@ -14,7 +14,12 @@ std::string Utf8Path(const std::filesystem::path& Path);
 
 class TTempFolder {
 public:
-  TTempFolder();
+  // Where the folder is made: in the system's temporary folder, or in memory
+  // (/dev/shm, where there is such a tmpfs; else the former), so that the
+  // disk's write-back of a benchmark's files does not land on the next run.
+  enum class TPlace { System, Memory };
+
+  explicit TTempFolder(TPlace Place = TPlace::System);
   ~TTempFolder();
   TTempFolder(const TTempFolder&) = delete;
   TTempFolder& operator=(const TTempFolder&) = delete;

@@ -3,7 +3,7 @@
 // loopback.
 #pragma once
 
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 
 #include <chrono>

@@ -1,43 +1,22 @@
 // The FTP client against a real FTP server (pyftpdlib under Debian's python3)
 // on loopback: each remote name arrives byte for byte in the server's folder.
-#include "package/UMemoryStream.h"
-#include "tests/fakes/UFakeFtpRealServer.h"
+#include "package/UPackageType.h"
+#include "stream/UMemoryStream.h"
+#include "tests/support/URealFtpServer.h"
+#include "tests/support/UTempFolder.h"
 #include "upload/UFtpClient.h"
-#include "upload/URemoteFileName.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class TTempFolder {
-public:
-  TTempFolder()
-  {
-    std::string Template = (fs::temp_directory_path() / "zarno-ftp-XXXXXX").string();
-    Path = mkdtemp(Template.data());
-  }
-  ~TTempFolder() { fs::remove_all(Path); }
-  fs::path Path;
-};
-
-std::vector<char> ReadFile(const fs::path& Path)
-{
-  std::ifstream File(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-}
-
 TEST(TFtpClientWithRealServer, EachTypeArrivesUnderItsRemoteName)
 {
   TTempFolder Folder;
-  TFakeFtpRealServer Server(Folder.Path.string(), "fwtest", "5820");
+  TRealFtpServer Server(Utf8Path(Folder.Path()), "fwtest", "5820");
 
   // 5 MiB and a bit: many whole chunks and a short last one.
   std::vector<std::uint8_t> Image(5 * 1024 * 1024 + 12345);
@@ -52,19 +31,18 @@ TEST(TFtpClientWithRealServer, EachTypeArrivesUnderItsRemoteName)
   Client.SetPort(Server.Port());
   Client.SetUsername("fwtest");
   Client.SetPassword("5820");
-  for (const char* Type : {"Zarno Main", "Zarno Cop", "KRZ Main", "KRZ Cop"}) {
-    SCOPED_TRACE(Type);
-    const std::string Name = *RemoteFileName(Type);
+  for (const TPackageType& Type : PackageTypes()) {
+    const std::string Name = Type.RemoteName;
+    SCOPED_TRACE(Name);
     Image[0] = static_cast<std::uint8_t>(Name.size());  // a different file each time
     Stream.SetPosition(0);
     Stream.Write(Image.data(), 1);
     Client.Connect();
     Client.Store(Stream, Name);
     Client.Disconnect();
-    const std::vector<char> Stored = ReadFile(Folder.Path / Name);
+    const std::vector<std::uint8_t> Stored = Folder.Read(Name);
     ASSERT_EQ(Stored.size(), Image.size());
-    EXPECT_TRUE(std::equal(Stored.begin(), Stored.end(), Image.begin(),
-                           [](char A, std::uint8_t B) { return static_cast<std::uint8_t>(A) == B; }));
+    EXPECT_TRUE(Stored == Image);
   }
 }
 

@@ -1,9 +1,8 @@
-// The remote file name of each package type and the progress monitor's tick
-// rule, driven by the read positions the chunked transfer produces.
-#include "package/UMemoryStream.h"
+// The progress monitor's tick rule, driven by the read positions the chunked
+// transfer produces.
+#include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
-#include "upload/URemoteFileName.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +10,6 @@
 #include <vector>
 
 namespace {
-
-TEST(RemoteFileName, OneNamePerTypeExactAndCaseSensitive)
-{
-  const struct {
-    const char* Type;
-    std::optional<std::string> Name;
-  } Rows[] = {
-      {"Zarno Main", "zarno.bin"},  {"Zarno Cop", "image.cop"}, {"KRZ Main", "zarnoBlack.bin"},
-      {"KRZ Cop", "imageBlack.cop"}, {"zarno main", std::nullopt}, {"KRZ Cop ", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& Row : Rows)
-    EXPECT_EQ(RemoteFileName(Row.Type), Row.Name) << '"' << Row.Type << '"';
-}
 
 // Every value a tick can show while the transfer takes an image of Size bytes
 // chunk by chunk, and the position at which the monitor stops.

@@ -1,4 +1,0 @@
-// Systems without a hint that helps here: nothing to do.
-#include "UMemoryAdvice.h"
-
-void AdviseFillingSoon(void*, std::size_t) {}
