@@ -21,6 +21,12 @@ set(CPACK_PACKAGE_FILE_NAME "${_zarno_file}-win64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Zarno FW Updater")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "ZarnoFWUpdater")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+# A 64-bit installer and uninstaller, like the programs they carry: they see
+# the 64-bit Program Files and registry without redirection, and run where
+# only 64-bit programs do (Debian's makensis has the 64-bit stubs).
+# The Start-menu folder is the title, without the version: a development
+# build says so there too.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!define MUI_STARTMENUPAGE_DEFAULTFOLDER \\\"${_zarno_title}\\\"")
 set(CPACK_NSIS_PACKAGE_NAME "${_zarno_title} ${ZARNO_PRODUCT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "${_zarno_title}")
 set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/resources/MainIcon.ico")

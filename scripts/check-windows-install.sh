@@ -76,7 +76,7 @@ echo "Apps & Features: version $version"
 [[ $version == "$(sed -n 's/^set(ZARNO_PRODUCT_VERSION "\(.*\)")$/\1/p' "$(dirname "$0")/../CMakeLists.txt")" ]] \
   || fail "Apps & Features shows version \"$version\""
 
-shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Zarno FW Updater/Zarno FW Updater.lnk' | head -1)
+shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Zarno FW Updater*/Zarno FW Updater.lnk' | head -1)
 [[ -n $shortcut ]] || fail "the Start menu has no entry for the window"
 
 answer=$(win "C:\\Program Files\\Zarno FW Updater\\bin\\zarno-fwu.exe" --version 2>&1 | tr -d '\r')

@@ -3,7 +3,7 @@
 // environment: its version port, its FTP port, its address, its store
 // folder, and the package to send.
 #include "app/UMain.h"
-#include "package/UMemoryStream.h"
+#include "stream/UMemoryStream.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/support/UQtPrinters.h"
 
