@@ -34,6 +34,11 @@ QFont WindowFont(int PixelSize, bool Bold)
   else
     Font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   Font.setPixelSize(PixelSize);
+  // Glyph advances as the face designs them, hinted only vertically: the
+  // fully hinted advances that Windows' own rasteriser rounds glyph by glyph
+  // add up to more than the fixed-width status line holds for the window's
+  // longest text ("Successfully got the Zarno versions.").
+  Font.setHintingPreference(QFont::PreferVerticalHinting);
   Font.setBold(Bold);
   return Font;
 }

@@ -26,6 +26,18 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# The window needs a Qt for Windows: the static one that
+# scripts/build-qt-windows.sh builds, found in ZARNO_QT_WINDOWS_DIR. Its
+# build tools (moc, rcc, uic) are the build machine's own, from Debian's
+# qt6-base-dev-tools of the same version.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZARNO_QT_WINDOWS_DIR)
+if(ZARNO_QT_WINDOWS_DIR)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${ZARNO_QT_WINDOWS_DIR}")
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+  set(Qt6HostInfo_DIR /usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo)
+endif()
+
 # Debian's wine64 package keeps the program out of PATH.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS /usr/lib/wine/wine64)
   set(CMAKE_CROSSCOMPILING_EMULATOR

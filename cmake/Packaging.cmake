@@ -44,13 +44,19 @@ function(zarno_install_program target description)
   set_property(GLOBAL APPEND PROPERTY ZARNO_MANUAL_PAGES "${target}|${description}")
 endfunction()
 
-# The package holds whatever the build installs. Its dependencies come from
-# the programs' own shared libraries (dpkg-shlibdeps).
-set(CPACK_GENERATOR DEB)
+# The package holds whatever the build installs: on Windows an installer and
+# a portable zip (cmake/WindowsInstaller.cmake), elsewhere a Debian package,
+# whose dependencies come from the programs' own shared libraries
+# (dpkg-shlibdeps).
 set(CPACK_PACKAGE_NAME zarno-fw-updater)
 set(CPACK_PACKAGE_VERSION "${ZARNO_PRODUCT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Zarno")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Firmware updater for networked Zarno devices")
+if(WIN32)
+  include(WindowsInstaller)
+  return()
+endif()
+set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 # The maker's own domain, as the desktop entry's id (com.zarno.fwupdater) names it.
@@ -72,27 +78,25 @@ endif()
 # /usr/share/doc/zarno-fw-updater: the machine-readable copyright file and the
 # package's changelog (a native package: changelog.gz), kept in
 # cmake/debian/, and the reasoned overrides of what lintian reports.
-if(NOT WIN32)
-  set(_debian "${PROJECT_SOURCE_DIR}/cmake/debian")
-  file(STRINGS "${_debian}/changelog" _latest LIMIT_COUNT 1)
-  if(NOT _latest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
-    message(FATAL_ERROR "cmake/debian/changelog begins with \"${_latest}\": "
-                        "its latest entry must be of version ${CPACK_PACKAGE_VERSION}")
-  endif()
-  set(_doc "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
-  install(FILES "${_debian}/copyright" DESTINATION "${_doc}")
-  install(FILES "${_debian}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
-          RENAME "${CPACK_PACKAGE_NAME}")
-  if(TARGET zarno_manpages)
-    set(_changelog "${PROJECT_BINARY_DIR}/debian/changelog")
-    add_custom_command(
-      OUTPUT "${_changelog}.gz"
-      COMMAND "${CMAKE_COMMAND}" -E copy "${_debian}/changelog" "${_changelog}"
-      COMMAND "${ZARNO_GZIP}" -n -9 -f "${_changelog}"
-      DEPENDS "${_debian}/changelog"
-      COMMENT "Compressing the package's changelog"
-      VERBATIM)
-    add_custom_target(zarno_deb_changelog ALL DEPENDS "${_changelog}.gz")
-    install(FILES "${_changelog}.gz" DESTINATION "${_doc}")
-  endif()
+set(_debian "${PROJECT_SOURCE_DIR}/cmake/debian")
+file(STRINGS "${_debian}/changelog" _latest LIMIT_COUNT 1)
+if(NOT _latest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog begins with \"${_latest}\": "
+                      "its latest entry must be of version ${CPACK_PACKAGE_VERSION}")
+endif()
+set(_doc "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
+install(FILES "${_debian}/copyright" DESTINATION "${_doc}")
+install(FILES "${_debian}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+        RENAME "${CPACK_PACKAGE_NAME}")
+if(TARGET zarno_manpages)
+  set(_changelog "${PROJECT_BINARY_DIR}/debian/changelog")
+  add_custom_command(
+    OUTPUT "${_changelog}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_debian}/changelog" "${_changelog}"
+    COMMAND "${ZARNO_GZIP}" -n -9 -f "${_changelog}"
+    DEPENDS "${_debian}/changelog"
+    COMMENT "Compressing the package's changelog"
+    VERBATIM)
+  add_custom_target(zarno_deb_changelog ALL DEPENDS "${_changelog}.gz")
+  install(FILES "${_changelog}.gz" DESTINATION "${_doc}")
 endif()

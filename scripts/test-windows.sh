@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Builds the Windows programs and their tests with MinGW-w64 (build-windows/)
-# and runs the tests under Wine, on loopback, with a Wine prefix of the
-# build's own (build-windows/wine), made on the first run and kept. The
-# end-to-end test takes the Linux side from a small Linux build of the same
-# sources without Qt (build-windows/linux). The two builds are the presets
-# "windows" and "windows-linux" of CMakePresets.json. What needs Qt is not
-# built for Windows here. The last line printed is CTest's summary.
+# Builds the Windows programs, the window among them, and their tests with
+# MinGW-w64 (build-windows/) and runs the tests under Wine, on loopback, with
+# a Wine prefix of the build's own (build-windows/wine), made on the first
+# run and kept; among them the check of the installer and the zip. The
+# window needs a static Qt for Windows: scripts/build-qt-windows.sh builds it
+# once per machine into a cache outside the clone. The end-to-end tests take
+# the Linux side from a small Linux build of the same sources without Qt
+# (build-windows/linux). The two builds are the presets "windows" and
+# "windows-linux" of CMakePresets.json. The last line printed is CTest's
+# summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis
 
 jobs=$(nproc)
 build="$PWD/build-windows"
 
+ZARNO_QT_WINDOWS_DIR=$(bash scripts/build-qt-windows.sh | tail -n 1)
+export ZARNO_QT_WINDOWS_DIR
+
 cmake --preset windows-linux >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target zarno-device-sim zarno-fwu
+cmake --build "$build/linux" -j "$jobs" --target zarno-device-sim zarno-fwu zarno_samples
 
 cmake --preset windows >/dev/null
 cmake --build "$build" -j "$jobs"

@@ -278,4 +278,17 @@ TEST(StatusLine, ShowsOneCentredLineCutAtBothEdges)
   EXPECT_EQ(Form.LabelStatus->textFormat(), Qt::PlainText) << "a status text is never read as markup";
 }
 
+// The window's own status texts are read whole: each fits the line in the
+// window's face as the system draws it (hinted glyph advances added up are
+// wider than the face's design, enough to cut the longest one).
+TEST(StatusLine, TheWindowsOwnTextsFitTheLine)
+{
+  TFormMain Form(OfflineSeams());
+  for (const char* Text : {"Successfully got the Zarno versions.", "Connection failed.", "Binary file has been loaded.",
+                           "Waiting for load complete message..", "Sending...", "Send completed.", "FTP connnection failed"}) {
+    SCOPED_TRACE(Text);
+    EXPECT_LE(Form.LabelStatus->fontMetrics().horizontalAdvance(QString::fromLatin1(Text)), Form.LabelStatus->width());
+  }
+}
+
 }  // namespace

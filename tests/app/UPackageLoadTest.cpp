@@ -4,6 +4,7 @@
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/support/UQtPrinters.h"
+#include "tests/support/USystemText.h"
 #include "tools/UPackageMaker.h"
 
 #include "ZarnoBuildSettings.h"
@@ -136,7 +137,8 @@ TEST_F(PackageLoad, AFileThatCannotBeOpenedIsReportedWithItsPathAndTheSystemsRea
   const QString Missing = Folder.filePath(QStringLiteral("gone.fwu"));
   Load(Missing);
   EXPECT_EQ(Form.LabelStatus->text(),
-            QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(Missing));
+            QStringLiteral("Cannot open file \"%1\". %2")
+                .arg(QDir::toNativeSeparators(Missing), QString::fromStdString(NoSuchFileText())));
   EXPECT_EQ(Form.EditFWType->text(), QStringLiteral("Not Specified"));
   EXPECT_FALSE(Form.ButtonSend->isEnabled());
   EXPECT_TRUE(Box.Texts.isEmpty()) << "a load reports on the status line only";

@@ -4,6 +4,7 @@
 #include "app/UVersionCheck.h"
 #include "device/UVersionResponder.h"
 
+#include "tests/support/USystemText.h"
 #include "tests/version/ULookupFailure.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST_F(VersionButtonTest, OversizedDatagramRaisesWithoutOnClickAndTheNextClickSt
     Button.Click();
     FAIL() << "no error";
   } catch (const std::system_error& Error) {
-    EXPECT_STREQ(Error.what(), "Message too long");
+    EXPECT_EQ(Error.what(), SystemText(asio::error::message_size));
   }
   EXPECT_TRUE(Clicks.empty());
 

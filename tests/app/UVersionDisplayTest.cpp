@@ -4,6 +4,7 @@
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"
+#include "tests/support/USystemText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -113,7 +114,7 @@ TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
   Device.ScriptHandshakes({}, TResponderAnswer::Raw(Bytes(1001, 0xA1)));
   Button->click();
   ASSERT_EQ(Box.Texts.size(), 2);
-  EXPECT_EQ(Box.Texts.back(), QStringLiteral("Message too long."));
+  EXPECT_EQ(Box.Texts.back(), QString::fromStdString(SystemText(asio::error::message_size) + "."));
   EXPECT_EQ(Display(), Before);
   EXPECT_TRUE(Button->isEnabled()) << "the window stays usable";
 }

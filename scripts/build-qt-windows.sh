@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Builds a static Qt for 64-bit Windows with MinGW-w64 from Debian's own
+# source of qt6-base (the same version as the host's Qt tools, which a cross
+# build of Qt needs), and installs it into a cache folder outside the clone:
+#
+#   ${ZARNO_CACHE:-/var/cache/zarno}/qt-windows/<version>-<key>
+#
+# where <key> stands for this script's options. A later run finds the cached
+# Qt and builds nothing. The last line printed is the folder of the Qt, for
+# CMAKE_PREFIX_PATH. Run as root on Debian 12. Takes some 20 minutes on two
+# cores the first time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+project=$PWD
+
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-dev xz-utils >&2
+
+version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)  # e.g. 6.4.2+dfsg-10
+upstream=${version%%+*}
+
+# Only what the window needs: widgets on the Windows and offscreen
+# platforms, with Qt's own copies of the libraries that MinGW-w64 lacks.
+options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
+  -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DINPUT_opengl=no
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DFEATURE_vulkan=OFF
+  # Debian's source leaves out the tablet header that the Windows
+  # platform plugin would need for tablet events.
+  -DFEATURE_tabletevent=OFF
+  -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF
+  -DFEATURE_jpeg=OFF -DFEATURE_system_jpeg=OFF
+  -DFEATURE_sql_sqlite=OFF
+)
+key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
+cache=${ZARNO_CACHE:-/var/cache/zarno}/qt-windows
+prefix=$cache/$upstream-$key
+
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9  # one build at a time, whoever asks
+
+if [[ -e $prefix/.complete ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$cache/work-$key
+rm -rf "$work" "$prefix"
+mkdir -p "$work"
+started=$SECONDS
+echo "Building Qt $upstream for Windows (static, MinGW-w64) into $prefix" >&2
+
+# The source, from the same archive as the machine's own packages.
+sources=/etc/apt/sources.list.d/zarno-deb-src.sources
+if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
+  sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources \
+    | sed 's/^Types: .*/Types: deb-src/' >"$sources"
+  apt-get update -qq
+fi
+(cd "$work" && apt-get source -qq qt6-base="$version" >/dev/null 2>&1)
+source_dir=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
+
+cmake -S "$source_dir" -B "$work/build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$project/cmake/MinGW-w64.toolchain.cmake" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR= \
+  -DCMAKE_INSTALL_PREFIX="$prefix" \
+  -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
+  "${options[@]}" >"$work/configure.log" 2>&1 \
+  || { tail -40 "$work/configure.log" >&2; exit 1; }
+cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 \
+  || { grep -m5 -B2 -A10 'error' "$work/build.log" >&2; exit 1; }
+cmake --install "$work/build" >/dev/null
+
+touch "$prefix/.complete"
+rm -rf "$work"
+echo "Qt for Windows built in $((SECONDS - started)) s: $(du -sh "$prefix" | cut -f1)" >&2
+echo "$prefix"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Takes docs/window-windows.png: the window of the Windows build
+# (build-windows, made by scripts/test-windows.sh) as Wine shows it through
+# Qt's Windows platform, on a virtual display (Xvfb) with a Wine desktop of
+# its own, which draws the window's frame as Windows does.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh xvfb xauth wine64 >&2
+
+build="$PWD/build-windows"
+cmake --build "$build" --target zarno-screenshot
+
+export WINEPREFIX="$build/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
+xvfb-run -a -s "-screen 0 1024x768x24" \
+  /usr/lib/wine/wine64 explorer /desktop=ZarnoShot,800x600 \
+  "$build/app/zarno-screenshot.exe" "Z:$PWD/docs/window-windows.png"
+echo "docs/window-windows.png"
