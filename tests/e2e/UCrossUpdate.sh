@@ -20,28 +20,7 @@ export LC_ALL=C.UTF-8
 runner=("$@")
 windows() { "${runner[@]}" "$@"; }
 
-work=$(mktemp -d)
-simulators=()
-cleanup() {
-  for pid in "${simulators[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
-
-# Waits up to a minute until the command given succeeds.
-await() {
-  for _ in $(seq 600); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
+source "$(dirname "$0")/lib-e2e.sh"
 
 # fwu SIDE ARGUMENT...: zarno-fwu of SIDE (windows or linux), its output with
 # Unix line ends.
@@ -66,21 +45,6 @@ update_device() {
   echo "$output"
   grep -qF ': Zarno Main, version "e2e 1.0",' <<<"$output" || fail "$side: the package was not loaded"
   grep -q "^$address: done, " <<<"$output" || fail "$side: the device was not updated"
-}
-
-# start_simulator NAME COMMAND...: starts a simulator on free ports, with a
-# store in $work/NAME, and waits until it listens; sets pid (the simulator's
-# own, so that Ctrl+C reaches it), udp and ftp.
-start_simulator() {
-  local name=$1
-  shift
-  "$@" --udp-port 0 --ftp-port 0 --store "$work/$name" --ready-file "$work/$name.ready" \
-    >"$work/$name.out" 2>&1 &
-  pid=$!
-  simulators+=("$pid")
-  await test -e "$work/$name.ready" || fail "$name did not start: $(cat "$work/$name.out")"
-  udp=$(sed -n 's/^udp //p' "$work/$name.ready")
-  ftp=$(sed -n 's/^ftp //p' "$work/$name.ready")
 }
 
 # stop_simulator NAME: Ctrl+C, then its report: one good upload, then "Stopped.".

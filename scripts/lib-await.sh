@@ -1,0 +1,10 @@
+# await COMMAND...: runs the command every tenth of a second until it
+# succeeds, for up to a minute; returns 1 if it never does. Sourced by the
+# scripts that wait for a program of their own.
+await() {
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
