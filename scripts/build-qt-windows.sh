@@ -18,8 +18,9 @@ bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix qt6-base-dev-tools dpkg-
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)  # e.g. 6.4.2+dfsg-10
 upstream=${version%%+*}
 
-# Only what the window needs: widgets on the Windows and offscreen
-# platforms, with Qt's own copies of the libraries that MinGW-w64 lacks.
+# Only what the window and its tests need: widgets and the test library, on
+# the Windows and offscreen platforms, with Qt's own copies of the libraries
+# that MinGW-w64 lacks.
 options=(
   -DCMAKE_BUILD_TYPE=Release
   -DBUILD_SHARED_LIBS=OFF
@@ -59,8 +60,12 @@ echo "Building Qt $upstream for Windows (static, MinGW-w64) into $prefix" >&2
 # The source, from the same archive as the machine's own packages.
 sources=/etc/apt/sources.list.d/zarno-deb-src.sources
 if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
-  sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources \
-    | sed 's/^Types: .*/Types: deb-src/' >"$sources"
+  if [[ -e /etc/apt/sources.list.d/debian.sources ]]; then
+    sed -n '/^Types:/,/^$/p' /etc/apt/sources.list.d/debian.sources \
+      | sed 's/^Types: .*/Types: deb-src/' >"$sources"
+  else
+    grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' >"${sources%.sources}.list"
+  fi
   apt-get update -qq
 fi
 (cd "$work" && apt-get source -qq qt6-base="$version" >/dev/null 2>&1)
