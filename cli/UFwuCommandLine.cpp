@@ -1,6 +1,6 @@
 #include "cli/UFwuCommandLine.h"
 
-#include "cli/UUsageError.h"
+#include "console/UUsageError.h"
 #include "console/UToolCommandLine.h"
 
 namespace {

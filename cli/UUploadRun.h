@@ -6,7 +6,7 @@
 #include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
 #include "cli/UHostList.h"
-#include "cli/UImageReader.h"
+#include "stream/UImageReader.h"
 #include "package/UPackageType.h"
 #include "upload/UFtpClient.h"
 

@@ -7,7 +7,7 @@
 // Goals: with 8 devices the aggregate throughput is at least 0.8 of a single
 // device's; the peak memory stays within the image size plus 16 MiB.
 #include "cli/UDeviceRun.h"
-#include "cli/UImageReader.h"
+#include "stream/UImageReader.h"
 #include "cli/UUploadRun.h"
 #include "device/UDeviceFtpServer.h"
 #include "package/UPackageLoader.h"

@@ -3,7 +3,7 @@
 // the same run. Prints ours / OpenSSL for each (goals on AES-NI: DecryptCBC
 // and DecryptStream >= 0.9).
 #include "bench/package/UOpenSslDecrypt.h"
-#include "bench/package/UThroughputReporter.h"
+#include "bench/support/UThroughputReporter.h"
 #include "crypto/UAesNi.h"
 #include "package/UPackageCipher.h"
 #include "stream/UMemoryStream.h"

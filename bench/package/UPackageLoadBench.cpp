@@ -6,7 +6,7 @@
 // (goal: at most 4 MiB over).
 #include "bench/package/UHeapCounter.h"
 #include "bench/package/UOpenSslDecrypt.h"
-#include "bench/package/UThroughputReporter.h"
+#include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 #include "checksum/UZarnoCRC32.h"
 #include "crypto/UAesPath.h"

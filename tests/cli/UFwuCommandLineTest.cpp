@@ -3,7 +3,7 @@
 // file, and the package inspector.
 #include "cli/UFwuCommandLine.h"
 #include "cli/UHostList.h"
-#include "cli/UUsageError.h"
+#include "console/UUsageError.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"

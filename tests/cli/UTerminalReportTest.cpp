@@ -1,6 +1,6 @@
 // The live display on a terminal: lines redrawn in place, lasting lines for
 // devices that ended, a block that keeps to the screen, the table at the end.
-#include "cli/UImageReader.h"
+#include "stream/UImageReader.h"
 #include "cli/UTerminalReport.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 #include "package/UPackageCipher.h"
 #include "stream/UMemoryStream.h"
-#include "tests/package/UAesPathsForTest.h"
+#include "tests/crypto/UAesPathsForTest.h"
 #include "tests/package/UCipherOracle.h"
 
 #include <gmock/gmock.h>

@@ -1,9 +1,10 @@
 #include "package/UPackageLoader.h"
 #include "stream/UFileStream.h"
 #include "stream/UMemoryStream.h"
-#include "tests/package/UAesPathsForTest.h"
+#include "tests/crypto/UAesPathsForTest.h"
 #include "tests/package/UCipherOracle.h"
-#include "tests/package/UFileStreamPlatform.h"
+#include "tests/support/UNotRegularFiles.h"
+#include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 #include "tools/UPackageMaker.h"
 

@@ -1,7 +1,7 @@
 // The package checksum on each path beside the reference table, in bytes per
 // second: over a 64 MiB package body (from memory) and over one 8 KiB chunk
 // (from the first-level cache), with each path's speed relative to the table.
-#include "bench/package/UThroughputReporter.h"
+#include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 #include "checksum/UZarnoCRC32.h"
 

@@ -1,5 +1,5 @@
-// The file stream on POSIX: named pipes and devices, and the system's texts.
-#include "tests/package/UFileStreamPlatform.h"
+// Named pipes and devices on POSIX.
+#include "tests/support/UNotRegularFiles.h"
 
 #include <stdexcept>
 

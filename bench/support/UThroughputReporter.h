@@ -1,4 +1,4 @@
-// The console reporter of the package benchmarks, which also keeps each
+// The console reporter of the throughput benchmarks, which also keeps each
 // run's bytes per second, for the ratios printed after the runs.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "cli/UImageReader.h"
+#include "stream/UImageReader.h"
 
 #include <algorithm>
 #include <cstring>

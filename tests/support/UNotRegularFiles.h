@@ -1,9 +1,8 @@
-// What the file stream meets differently on each system, for the loader's
-// tests; defined beside each system's own tests of it
-// (UFileStreamPosixTest.cpp, UFileStreamWin32Test.cpp).
+// Paths of this system that are no regular files, for the tests of what
+// refuses them (the package loader); each system's own in
+// UNotRegularFilesPosix.cpp and UNotRegularFilesWin32.cpp.
 #pragma once
 
-#include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 
 #include <memory>
@@ -15,9 +14,8 @@ struct TNotRegularFile {
   const char* Kind;  // as the refusal names it: "a named pipe", "a device"
 };
 
-// Paths of this system that are no regular files (folders aside), made in
-// Folder where they need making; what keeps them there lives as long as the
-// object.
+// Folders aside; made in Folder where they need making; what keeps them there
+// lives as long as the object.
 class TNotRegularFiles {
 public:
   explicit TNotRegularFiles(const TTempFolder& Folder);
