@@ -1,4 +1,4 @@
-#include "UHeapCounter.h"
+#include "bench/package/UHeapCounter.h"
 
 #include <atomic>
 #include <cstdlib>

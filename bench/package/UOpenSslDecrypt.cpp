@@ -1,4 +1,4 @@
-#include "UOpenSslDecrypt.h"
+#include "bench/package/UOpenSslDecrypt.h"
 
 #include <openssl/evp.h>
 

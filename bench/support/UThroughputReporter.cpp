@@ -1,4 +1,4 @@
-#include "UThroughputReporter.h"
+#include "bench/support/UThroughputReporter.h"
 
 void TThroughputReporter::ReportRuns(const std::vector<Run>& Runs)
 {

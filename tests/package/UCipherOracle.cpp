@@ -1,4 +1,4 @@
-#include "UCipherOracle.h"
+#include "tests/package/UCipherOracle.h"
 
 #include <random>
 

@@ -1,5 +1,5 @@
 // The oracle's AES from OpenSSL's EVP interface.
-#include "UCipherOracle.h"
+#include "tests/package/UCipherOracle.h"
 
 #include <openssl/evp.h>
 

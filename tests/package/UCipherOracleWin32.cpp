@@ -1,5 +1,5 @@
 // The oracle's AES from Windows' own cryptography (CNG, bcrypt.dll).
-#include "UCipherOracle.h"
+#include "tests/package/UCipherOracle.h"
 
 #include <algorithm>
 #include <cwchar>
