@@ -1,11 +1,11 @@
 // The file stream on Windows: named pipes and devices, the system's texts,
 // and the share mode that keeps a package to the one load reading it.
 #include "package/UPackageLoader.h"
+#include "package/UPackageWriter.h"
 #include "stream/UFileStream.h"
 #include "stream/UMemoryStream.h"
 #include "stream/UWin32Text.h"
 #include "tests/package/UFileStreamPlatform.h"
-#include "tools/UPackageMaker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
