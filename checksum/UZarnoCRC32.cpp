@@ -12,7 +12,7 @@ void InitCRC32Table()
 namespace {
 
 // Run while the program's modules are initialised, before main.
-const bool CRC32Ready = (InitCRC32Table(), true);
+[[maybe_unused]] const bool CRC32Ready = (InitCRC32Table(), true);
 
 }  // namespace
 
