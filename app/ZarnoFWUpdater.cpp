@@ -4,7 +4,6 @@
 #include "app/UMain.h"
 #include "app/UStartup.h"
 #include "app/UStyle.h"
-#include "checksum/UZarnoCRC32.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,8 +12,6 @@
 
 int main(int argc, char** argv)
 {
-  InitCRC32Table();
-
   const std::string NoDisplay = MissingDisplayReason();
   if (!NoDisplay.empty()) {
     std::fprintf(stderr, "ZarnoFWUpdater: %s\n", NoDisplay.c_str());

@@ -9,6 +9,13 @@ void InitCRC32Table()
   (void)DefaultCrc32Path();
 }
 
+namespace {
+
+// Run while the program's modules are initialised, before main.
+[[maybe_unused]] const bool CRC32Ready = (InitCRC32Table(), true);
+
+}  // namespace
+
 std::uint32_t CalcCRC32(const std::uint8_t* Data, std::int64_t Count)
 {
   const auto N = static_cast<std::int32_t>(static_cast<std::uint32_t>(Count & 0xFFFFFFFF));

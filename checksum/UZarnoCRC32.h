@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-// Builds the tables and picks the path. The program calls it once at
-// start-up; further calls do nothing. CalcCRC32 does it itself if nobody
-// has yet.
+// Builds the tables and picks the path; further calls do nothing. The unit
+// calls it itself while the program's modules are initialised, so that no
+// program has to, and the first checksum costs no more than the others.
 void InitCRC32Table();
 
 // Checksum of the first Count bytes of Data. Only the low 32 bits of Count

@@ -1,6 +1,5 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload; nothing secret.
-#include "checksum/UZarnoCRC32.h"
 #include "console/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
@@ -25,7 +24,6 @@ int main(int argc, char** argv)
   if (const std::optional<int> Status = ParseToolCommandLine(App, {argv + 1, argv + argc}, std::cout, std::cerr))
     return *Status;
 
-  InitCRC32Table();
   std::mutex OutputLock;
   const auto Print = [&OutputLock](const std::string& Line) {
     std::lock_guard Lock(OutputLock);

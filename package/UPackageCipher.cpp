@@ -121,13 +121,34 @@ void TPackageCipher::DecryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdat
       FCV = Cipher;
     }
   }
-  const std::uint32_t Tail = Size % AesBlockBytes;
-  if (Tail != 0) {
+  CipherTail(Indata, Outdata, Size);
+}
+
+void TPackageCipher::EncryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size)
+{
+  CheckInitialized();
+  const std::uint32_t Blocks = Size / AesBlockBytes;
+  for (std::uint32_t i = 0; i < Blocks; ++i) {
+    const std::uint8_t* P = Indata + std::size_t{i} * AesBlockBytes;
+    std::uint8_t* C = Outdata + std::size_t{i} * AesBlockBytes;
+    for (int k = 0; k < AesBlockBytes; ++k)
+      FCV[k] ^= P[k];
     EncryptECB(FCV.data(), FCV.data());
-    const std::size_t Offset = std::size_t{Blocks} * AesBlockBytes;
-    for (std::uint32_t k = 0; k < Tail; ++k)
-      Outdata[Offset + k] = static_cast<std::uint8_t>(Indata[Offset + k] ^ FCV[k]);
+    for (int k = 0; k < AesBlockBytes; ++k)
+      C[k] = FCV[k];
   }
+  CipherTail(Indata, Outdata, Size);
+}
+
+void TPackageCipher::CipherTail(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size)
+{
+  const std::uint32_t Tail = Size % AesBlockBytes;
+  if (Tail == 0)
+    return;
+  EncryptECB(FCV.data(), FCV.data());
+  const std::size_t Offset = std::size_t{Size} - Tail;
+  for (std::uint32_t k = 0; k < Tail; ++k)
+    Outdata[Offset + k] = static_cast<std::uint8_t>(Indata[Offset + k] ^ FCV[k]);
 }
 
 void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const

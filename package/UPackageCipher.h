@@ -1,6 +1,7 @@
-// The package decryptor: AES-256 in CBC mode from a fixed IV, with the tail
-// rule for a last piece shorter than a block. One object per package, used
-// on one thread; it starts unkeyed and is burnt (wiped) when destroyed.
+// The package cipher: AES-256 in CBC mode from a fixed IV, with the tail
+// rule for a last piece shorter than a block, in both directions: the loader
+// decrypts with it, the writer encrypts. One object per package, used on one
+// thread; it starts unkeyed and is burnt (wiped) when destroyed.
 #pragma once
 
 #include "crypto/UAes256.h"
@@ -58,6 +59,9 @@ public:
   // Size mod 16 bytes by the tail rule (CV := Encrypt(CV), piece XOR the
   // first bytes of CV). Indata and Outdata are the same buffer or disjoint.
   void DecryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size);
+  // Its inverse: whole blocks in CBC mode, then the last piece by the same
+  // tail rule, which is its own inverse. The same buffers as DecryptCBC.
+  void EncryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size);
 
   // The AES-256 forward and inverse cipher on one 16-byte block.
   void EncryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const;
@@ -74,6 +78,8 @@ public:
 
 private:
   void CheckInitialized() const;
+  // The tail rule on the last Size mod 16 bytes, those after the whole blocks.
+  void CipherTail(const std::uint8_t* Indata, std::uint8_t* Outdata, std::uint32_t Size);
 
   TAesPath FPath = TAesPath::Portable;
   bool FInitialized = false;

@@ -59,19 +59,20 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
   const std::int64_t BodySize = FileSize - PackageTrailerSize;
   std::uint8_t Trailer[PackageTrailerSize];
   std::memcpy(Trailer, BinFile.Data() + BodySize, sizeof Trailer);
-  const std::uint8_t Kind = Trailer[PackageVersionTextSize];
-  const std::uint8_t Variant = Trailer[PackageVersionTextSize + 1];
+  const std::uint8_t Kind = Trailer[PackageKindOffset];
+  const std::uint8_t Variant = Trailer[PackageVariantOffset];
   BinFile.Truncate(BodySize);
   BinFile.SetPosition(BodySize);
 
   // The checksum runs over the body where it lies, less the footer tag; by
   // the zero-residue rule it is 0 exactly when the checksum field is right.
   const std::uint8_t* Body = BinFile.Data();
-  if (CalcCRC32(Body, BodySize - 4) != 0)
+  const std::int64_t TagAt = BodySize - PackageFooterTagSize;
+  if (CalcCRC32(Body, TagAt) != 0)
     Refuse("Corrupted binfile: CRC mismatch.");
   if (const char* Tag = PackageFooterTag(Kind))
-    for (int i = 0; i < 4; ++i)
-      if (Body[BodySize - 4 + i] != static_cast<std::uint8_t>(Tag[i]))
+    for (std::int64_t i = 0; i < PackageFooterTagSize; ++i)
+      if (Body[TagAt + i] != static_cast<std::uint8_t>(Tag[i]))
         Refuse("Corrupted binfile: footer mismatch.");
   const TPackageType* Type = FindPackageType(Kind, Variant);
   if (Type == nullptr)

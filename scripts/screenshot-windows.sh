@@ -13,5 +13,5 @@ cmake --build "$build" --target zarno-screenshot
 export WINEPREFIX="$build/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
 xvfb-run -a -s "-screen 0 1024x768x24" \
   /usr/lib/wine/wine64 explorer /desktop=ZarnoShot,800x600 \
-  "$build/app/zarno-screenshot.exe" "Z:$PWD/docs/window-windows.png"
+  "$build/app/tools/zarno-screenshot.exe" "Z:$PWD/docs/window-windows.png"
 echo "docs/window-windows.png"

@@ -1,10 +1,9 @@
 // zarno-fwu-make: makes a firmware package from a payload file with the
 // package key and IV of this build. Prints nothing secret.
-#include "checksum/UZarnoCRC32.h"
 #include "console/UToolCommandLine.h"
-#include "package/UPackageLoader.h"
-#include "tools/UNewFile.h"
-#include "tools/UPackageMaker.h"
+#include "package/UPackageLayout.h"
+#include "package/UPackageWriter.h"
+#include "stream/UNewFile.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -70,20 +69,20 @@ int main(int argc, char** argv)
   App.add_option("PAYLOAD", PayloadFile, "The firmware image file")->required();
   App.add_option("KIND", Kind, "0 main firmware, 1 co-processor firmware")->required()->check(CLI::IsMember({0, 1}));
   App.add_option("VARIANT", Variant, "0 Zarno line, 1 KRZ line")->required()->check(CLI::IsMember({0, 1}));
-  App.add_option("VERSION", VersionText, "Version text, at most 30 bytes")
+  const std::string VersionLimit = std::to_string(PackageVersionTextSize) + " bytes";
+  App.add_option("VERSION", VersionText, "Version text, at most " + VersionLimit)
       ->required()
       ->check(CLI::Validator(
-          [](std::string& Text) {
-            return Text.size() > PackageVersionTextSize ? std::string("it has more than 30 bytes") : std::string();
+          [VersionLimit](std::string& Text) {
+            return Text.size() > PackageVersionTextSize ? "it has more than " + VersionLimit : std::string();
           },
-          "", "at most 30 bytes"));
+          "", "at most " + VersionLimit));
   App.add_option("OUTPUT", OutputFile, "The package file to write (*.fwu)")->required();
   App.add_flag("-f,--force", Force, "Replace OUTPUT if it exists");
   if (const std::optional<int> Status = ParseToolCommandLine(App, {argv + 1, argv + argc}, std::cout, std::cerr))
     return *Status;
 
   try {
-    InitCRC32Table();
     TPackageContent Content;
     Content.Kind = static_cast<std::uint8_t>(Kind);
     Content.Variant = static_cast<std::uint8_t>(Variant);
@@ -92,7 +91,7 @@ int main(int argc, char** argv)
     if (Content.Payload.empty())
       std::cerr << Program << ": warning: the payload \"" << PayloadFile
                 << "\" is empty: the package holds no firmware, only its checksum and footer tag" << std::endl;
-    const std::uint64_t PackageSize = Content.Payload.size() + 8 + PackageTrailerSize;
+    const std::uint64_t PackageSize = PackageSizeOf(Content.Payload.size());
     if (PackageSize >= static_cast<std::uint64_t>(PackageSizeLimit))
       throw std::runtime_error("the package would be 2 GiB or larger");
     WritePackage(OutputFile, MakePackage(Content, ZarnoBuildSettings::PackageKey, ZarnoBuildSettings::PackageIV),

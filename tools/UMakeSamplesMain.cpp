@@ -2,9 +2,8 @@
 // the folder it is given, with the package key and IV of this build, for
 // trying the updater against the simulator. A build-time program: the build
 // runs it with the development settings only, and does not install it.
-#include "checksum/UZarnoCRC32.h"
 #include "package/UPackageType.h"
-#include "tools/UPackageMaker.h"
+#include "package/UPackageWriter.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -61,7 +60,6 @@ int main(int argc, char** argv)
     return 2;
   }
   try {
-    InitCRC32Table();
     const std::filesystem::path Folder(argv[1]);
     std::filesystem::create_directories(Folder);
     for (const TPackageType& Type : PackageTypes()) {

@@ -3,7 +3,6 @@
 // (from the first-level cache), with each path's speed relative to the table.
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
-#include "checksum/UZarnoCRC32.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +40,6 @@ void BM_Checksum(benchmark::State& State, TCrc32Path Path, std::size_t Bytes)
 
 int main(int argc, char** argv)
 {
-  InitCRC32Table();
   std::vector<TCrc32Path> Paths;
   for (TCrc32Path Path : AllCrc32Paths)
     if (Crc32PathSupported(Path))

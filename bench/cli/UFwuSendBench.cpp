@@ -12,10 +12,10 @@
 #include "device/UDeviceFtpServer.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
+#include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/UTempFolder.h"
-#include "tools/UPackageMaker.h"
 
 #include <ZarnoBuildSettings.h>
 

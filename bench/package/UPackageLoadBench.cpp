@@ -8,12 +8,11 @@
 #include "bench/package/UOpenSslDecrypt.h"
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
-#include "checksum/UZarnoCRC32.h"
 #include "crypto/UAesPath.h"
 #include "package/UPackageLoader.h"
+#include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/support/UTempFolder.h"
-#include "tools/UPackageMaker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,7 +82,6 @@ void BM_LoadPackage(benchmark::State& State)
 
 int main(int argc, char** argv)
 {
-  InitCRC32Table();
   std::printf("AES path: %s, checksum path: %s\n", AesPathName(DefaultAesPath()), Crc32PathName(DefaultCrc32Path()));
   const long RssBefore = MaxRssKiB();
   (void)PackageFile();

@@ -1,11 +1,11 @@
 // "Load FW Binary" in the window: what the controls show after each load.
 #include "app/UMain.h"
+#include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UFormMainProbe.h"
 #include "tests/support/UQtPrinters.h"
 #include "tests/support/USystemText.h"
-#include "tools/UPackageMaker.h"
 
 #include "ZarnoBuildSettings.h"
 

@@ -4,13 +4,13 @@
 #include "cli/UFwuCommandLine.h"
 #include "cli/UHostList.h"
 #include "console/UUsageError.h"
+#include "package/UPackageWriter.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
 #include "tests/support/UNameTable.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
-#include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
 
 #include <ZarnoBuildSettings.h>

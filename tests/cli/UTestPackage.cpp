@@ -1,6 +1,6 @@
 #include "tests/cli/UTestPackage.h"
 
-#include "tools/UPackageMaker.h"
+#include "package/UPackageWriter.h"
 
 #include <ZarnoBuildSettings.h>
 

@@ -2,12 +2,12 @@
 // updater's own FTP client, clients that misbehave in between, and ports it
 // cannot have.
 #include "device/UDeviceFtpServer.h"
+#include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"
 #include "tests/support/USimulatorProcess.h"
 #include "tests/support/UTempFolder.h"
 #include "tests/support/UUnderWine.h"
-#include "tools/UPackageMaker.h"
 #include "upload/UFtpClient.h"
 
 #include "ZarnoBuildSettings.h"

@@ -1,6 +1,6 @@
 // The device's verdict on a received image.
-#include "tools/UPackageMaker.h"
 #include "device/UUploadVerdict.h"
+#include "package/UPackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -173,6 +173,17 @@ TEST_P(PackageCipherTest, Sp80038aF26AsFourBlockFile)
   EXPECT_EQ(Block(Cipher.CV()), TBytes(SpCipher.end() - 16, SpCipher.end()));
 }
 
+// NIST SP 800-38A Appendix F.2.5, CBC-AES256.Encrypt, the same vectors.
+TEST_P(PackageCipherTest, Sp80038aF25Encrypt)
+{
+  TPackageCipher Cipher(GetParam());
+  Cipher.Init(SpKey.data(), 256, SpIV.data());
+  TBytes Out(64);
+  Cipher.EncryptCBC(SpPlain.data(), Out.data(), 64);
+  EXPECT_EQ(Out, SpCipher);
+  EXPECT_EQ(Block(Cipher.CV()), TBytes(SpCipher.end() - 16, SpCipher.end()));
+}
+
 struct TLengthCase {
   std::uint32_t Length;
   std::vector<std::int64_t> Reads;  // counts DecryptStream asks of the file
@@ -206,6 +217,15 @@ TEST_P(PackageCipherTest, LengthsMatchTheOracle)
       TBytes InPlace = File;
       Cipher.DecryptCBC(InPlace.data(), InPlace.data(), Case.Length);
       EXPECT_EQ(InPlace, Expected);
+
+      // EncryptCBC gives the file back, into another buffer and in place.
+      Cipher.Reset();
+      TBytes Encrypted(Case.Length);
+      Cipher.EncryptCBC(Expected.data(), Encrypted.data(), Case.Length);
+      EXPECT_EQ(Encrypted, File);
+      Cipher.Reset();
+      Cipher.EncryptCBC(InPlace.data(), InPlace.data(), Case.Length);
+      EXPECT_EQ(InPlace, File);
     }
 }
 
@@ -288,6 +308,8 @@ TEST_P(PackageCipherTest, UnkeyedObjectRefusesEveryOperation)
   EXPECT_THAT([&] { Cipher.DecryptCBC(Data.data(), Data.data(), 64); },
               testing::ThrowsMessage<ECipherError>(Message));
   EXPECT_THAT([&] { Cipher.DecryptStream(In, Out, 64); }, testing::ThrowsMessage<ECipherError>(Message));
+  EXPECT_THAT([&] { Cipher.EncryptCBC(Data.data(), Data.data(), 64); },
+              testing::ThrowsMessage<ECipherError>(Message));
   EXPECT_THAT([&] { Cipher.EncryptECB(Data.data(), Data.data()); }, testing::ThrowsMessage<ECipherError>(Message));
   EXPECT_THAT([&] { Cipher.DecryptECB(Data.data(), Data.data()); }, testing::ThrowsMessage<ECipherError>(Message));
   EXPECT_THAT([&] { Cipher.Reset(); }, testing::ThrowsMessage<ECipherError>(Message));

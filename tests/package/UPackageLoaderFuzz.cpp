@@ -1,14 +1,13 @@
 // libFuzzer target: bytes to the outcome of a package load. Each input is
 // loaded twice: as it is (a file that is most likely no package), and as a
-// plain package enciphered by the package maker, so that the checks after
+// plain package enciphered by the package writer, so that the checks after
 // the checksum are reached. The second outcome is compared with a plain
 // reading of the package format, on every AES path.
-#include "checksum/UZarnoCRC32.h"
 #include "crypto/UAesNi.h"
 #include "crypto/UAesPath.h"
 #include "package/UPackageLoader.h"
+#include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
-#include "tools/UPackageMaker.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -94,8 +93,6 @@ TOutcome Load(const std::vector<std::uint8_t>& File, TMemoryStream& BinFile)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-  static const bool Ready = (InitCRC32Table(), true);
-  (void)Ready;
   const std::vector<std::uint8_t> Input(Data, Data + Size);
 
   TMemoryStream BinFile;

@@ -1,4 +1,5 @@
 #include "package/UPackageLoader.h"
+#include "package/UPackageWriter.h"
 #include "stream/UFileStream.h"
 #include "stream/UMemoryStream.h"
 #include "tests/crypto/UAesPathsForTest.h"
@@ -6,7 +7,6 @@
 #include "tests/support/UNotRegularFiles.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
-#include "tools/UPackageMaker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ const std::uint8_t IV[16] = {0xa0, 0xb1, 0xc2, 0xd3, 0xe4, 0xf5, 0x06, 0x17,
 
 TBytes Payload(std::size_t Size) { return PseudoRandomBytes(Size, static_cast<std::uint32_t>(Size)); }
 
-// A plain package as the maker writes it; Tag empty means the tag of Kind.
+// A plain package as the writer writes it; Tag empty means the tag of Kind.
 TBytes Package(std::uint8_t Kind, std::uint8_t Variant, std::string Version = "V2.00.017",
                std::string Tag = "", std::size_t PayloadSize = 1000)
 {

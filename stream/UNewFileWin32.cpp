@@ -1,6 +1,6 @@
 // The C runtime's fopen takes no "x" for an exclusive creation here; its
 // _open does, with _O_EXCL.
-#include "tools/UNewFile.h"
+#include "stream/UNewFile.h"
 
 #include <cerrno>
 

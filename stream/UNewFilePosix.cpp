@@ -1,4 +1,4 @@
-#include "tools/UNewFile.h"
+#include "stream/UNewFile.h"
 
 #include <cerrno>
 
