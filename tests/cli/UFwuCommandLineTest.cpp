@@ -107,10 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
 {
   const TFtpClient Client;
-  EXPECT_EQ(Client.ReadTimeout().count(), DefaultReplyTimeoutMs);
-  EXPECT_EQ(Client.ReplyTimeout().count(), DefaultReplyTimeoutMs);
-  EXPECT_EQ(Client.DataConnectTimeout().count(), DefaultDataConnectTimeoutMs);
-  EXPECT_EQ(Client.TransferTimeout().count(), DefaultTransferTimeoutMs);
+  EXPECT_EQ(Client.ReadTimeout(), TFtpClient::DefaultReadTimeout);
+  EXPECT_EQ(Client.ReplyTimeout(), TFtpClient::DefaultReplyTimeout);
+  EXPECT_EQ(Client.DataConnectTimeout(), TFtpClient::DefaultDataConnectTimeout);
+  EXPECT_EQ(Client.TransferTimeout(), TFtpClient::DefaultTransferTimeout);
 
   const TFwuRun Send = RunFwuForTest({"send", "--help"});
   EXPECT_THAT(Send.Out, HasSubstr("Time-outs, in milliseconds"));
