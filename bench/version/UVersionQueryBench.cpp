@@ -133,11 +133,11 @@ int main(int argc, char** argv)
   benchmark::RunSpecifiedBenchmarks();
 
   std::printf("\nPer query (Spin: a pump that returns at once, so that the wait polls without rest):\n");
-  std::printf("  %-36s %10s %10s %10s %8s\n", "", "duration", "over min", "thread cpu", "cpu share");
+  std::printf("  %-40s %10s %10s %10s %8s\n", "", "duration", "over min", "thread cpu", "cpu share");
   for (const std::string& Name : Names)
     if (const auto It = Results.find(Name); It != Results.end()) {
       const TFigures& F = It->second;
-      std::printf("  %-36s %7.1f ms %7.2f ms %7.1f ms %8.1f %%\n", Name.c_str(), F.MeanMs, F.OverMinMs, F.CpuMs,
+      std::printf("  %-40s %7.1f ms %7.2f ms %7.1f ms %8.1f %%\n", Name.c_str(), F.MeanMs, F.OverMinMs, F.CpuMs,
                   100 * F.CpuMs / F.MeanMs);
     }
   benchmark::Shutdown();
