@@ -56,11 +56,11 @@ inline constexpr std::size_t MainVersionOffset = 6;
 inline constexpr std::uint8_t CopOnlyLength = 2;
 inline constexpr std::uint8_t CopAndMainLength = 5;
 
-// The PC's pauses before each receive, in ms, within which the device's
-// answer must have come: after each handshake, after the request, before the
-// checks of the reply, and before the second and last attempt. An attempt has
-// at most 13 handshake cycles; a repeat code in the 13th still sends the
-// handshake, then the attempt ends (14 handshakes in all).
+// The PC's pauses, in ms: after each handshake and after the request, within
+// which the device's answer must come; before the checks of a reply; before
+// the second and last attempt. An attempt has at most 13 handshake cycles; a
+// repeat code in the 13th still sends the handshake, then the attempt ends
+// (14 handshakes in all).
 inline constexpr int HandshakeWaitMs = 100;
 inline constexpr int RequestWaitMs = 50;
 inline constexpr int CheckWaitMs = 5;
