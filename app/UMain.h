@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/UUploadWindow.h"
+#include "net/UDeviceProtocol.h"
 #include "net/ULocalAddress.h"
+#include "upload/UFtpClient.h"
 
 #include <QWidget>
 
@@ -18,7 +20,6 @@ class QProgressBar;
 class QThread;
 class QPushButton;
 class QTimer;
-class TFtpClient;
 class TMemoryStream;
 class TTimerThread;
 class TVersionButton;
@@ -32,17 +33,17 @@ struct TFormMainSeams {
   // Returns the chosen package's full path, or empty when cancelled. Empty
   // function: the open-file dialog.
   std::function<QString(QWidget* Owner)> ChooseFile;
-  int VersionPort = 7000;
+  int VersionPort = DeviceVersionPort;
   // The millisecond tick and the message pump of the version query's waits
   // (the pump may rest up to the time it is given). Empty functions: the
   // system's tick and the application's message loop.
   std::function<std::uint32_t()> VersionTick;
   std::function<void(std::chrono::microseconds MaxRest)> VersionPump;
-  std::chrono::milliseconds FtpReadTimeout{180000};
-  std::chrono::milliseconds FtpReplyTimeout{180000};
-  std::chrono::milliseconds FtpDataConnectTimeout{10000};
-  std::chrono::milliseconds FtpTransferTimeout{180000};
-  std::uint16_t FtpPort = 21;
+  TFtpClient::TDuration FtpReadTimeout = TFtpClient::DefaultReadTimeout;
+  TFtpClient::TDuration FtpReplyTimeout = TFtpClient::DefaultReplyTimeout;
+  TFtpClient::TDuration FtpDataConnectTimeout = TFtpClient::DefaultDataConnectTimeout;
+  TFtpClient::TDuration FtpTransferTimeout = TFtpClient::DefaultTransferTimeout;
+  std::uint16_t FtpPort = DeviceFtpPort;
   // Starts the worker's thread. Empty function: QThread::start, which leaves
   // the thread neither running nor finished when the system cannot make it.
   std::function<void(QThread& Worker)> StartWorker;

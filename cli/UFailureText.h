@@ -3,6 +3,8 @@
 // FTP client's own description goes beside it as the detail.
 #pragma once
 
+#include "net/UDeviceProtocol.h"
+#include "upload/UFtpClient.h"
 #include "upload/UFtpError.h"
 
 #include <chrono>
@@ -12,11 +14,11 @@
 // What the sentence of a failed upload may name.
 struct TUploadFailureContext {
   std::string Host;
-  std::uint16_t FtpPort = 21;
+  std::uint16_t FtpPort = DeviceFtpPort;
   std::string RemoteName;
   std::string TypeText;
   std::uint16_t DataPort = 0;  // announced with "PORT"; 0 before
-  std::chrono::milliseconds DataConnectTimeout{10000};
+  TFtpClient::TDuration DataConnectTimeout = TFtpClient::DefaultDataConnectTimeout;
   std::int64_t BytesTaken = 0;
   std::int64_t ImageSize = 0;
 };

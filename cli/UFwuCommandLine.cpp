@@ -2,6 +2,7 @@
 
 #include "console/UUsageError.h"
 #include "console/UToolCommandLine.h"
+#include "upload/UFtpClient.h"
 
 namespace {
 
@@ -28,12 +29,13 @@ void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
 }
 
 // A time-out in milliseconds, from 1 ms to an hour, with the client's own as its default.
-void AddTimeout(CLI::App& Command, const char* Name, std::optional<int>& Value, int Default, const char* What)
+void AddTimeout(CLI::App& Command, const char* Name, std::optional<int>& Value, TFtpClient::TDuration Default,
+                const char* What)
 {
   Command.add_option(Name, Value, What)
       ->type_name("MS")
       ->check(CLI::Range(1, 3600000).description(""))
-      ->default_str(std::to_string(Default))
+      ->default_str(std::to_string(Default.count()))
       ->group("Time-outs, in milliseconds (raise them for a slow link)");
 }
 
@@ -62,11 +64,11 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
       ->type_name("PORT")
       ->check(CLI::Range(1, 65535).description(""))
       ->capture_default_str();
-  AddTimeout(*Send, "--reply-timeout-ms", Options.ReplyTimeoutMs, DefaultReplyTimeoutMs,
+  AddTimeout(*Send, "--reply-timeout-ms", Options.ReplyTimeoutMs, TFtpClient::DefaultReplyTimeout,
              "How long a device may take to begin each FTP reply, and again to complete it");
-  AddTimeout(*Send, "--data-timeout-ms", Options.DataConnectTimeoutMs, DefaultDataConnectTimeoutMs,
+  AddTimeout(*Send, "--data-timeout-ms", Options.DataConnectTimeoutMs, TFtpClient::DefaultDataConnectTimeout,
              "How long a device may take to open the data connection back to this PC");
-  AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, DefaultTransferTimeoutMs,
+  AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, TFtpClient::DefaultTransferTimeout,
              "How long a device may take to accept each 32 KiB of the image");
 
   CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");

@@ -2,6 +2,8 @@
 // their help texts.
 #pragma once
 
+#include "net/UDeviceProtocol.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
@@ -18,20 +20,13 @@ struct TFwuOptions {
   std::string HostsFile;
   int Jobs = 8;
   bool Json = false;
-  std::uint16_t UdpPort = 7000;  // the device's version responder (versions)
-  std::uint16_t FtpPort = 21;    // the device's FTP server (send)
+  std::uint16_t UdpPort = DeviceVersionPort;  // the device's version responder (versions)
+  std::uint16_t FtpPort = DeviceFtpPort;      // the device's FTP server (send)
   // The FTP client's time-outs in ms when given; its own otherwise.
   std::optional<int> ReplyTimeoutMs;
   std::optional<int> DataConnectTimeoutMs;
   std::optional<int> TransferTimeoutMs;
 };
-
-// The FTP client's own time-outs, as send --help shows them: for a reply to
-// begin and again to complete, for the data connection after "STOR", and for
-// each chunk of the image to be taken.
-inline constexpr int DefaultReplyTimeoutMs = 180000;
-inline constexpr int DefaultDataConnectTimeoutMs = 10000;
-inline constexpr int DefaultTransferTimeoutMs = 180000;
 
 // Describes the command line in App, bound to Options; after App's parse,
 // FinishOptions sets the command that was named, and raises EUsage when none was.

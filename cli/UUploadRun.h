@@ -6,6 +6,7 @@
 #include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
 #include "cli/UHostList.h"
+#include "net/UDeviceProtocol.h"
 #include "stream/UImageReader.h"
 #include "package/UPackageType.h"
 #include "upload/UFtpClient.h"
@@ -15,7 +16,7 @@
 #include <string>
 
 struct TUploadSettings {
-  std::uint16_t Port = 21;
+  std::uint16_t Port = DeviceFtpPort;
   std::string User;
   std::string Password;  // never shown
   // Unset: the FTP client's own time-outs, those of the window.

@@ -17,8 +17,9 @@ set_property(GLOBAL PROPERTY ZARNO_MANUAL_PAGES "")
 # installs it into section 1.
 function(zarno_install_manual_page source)
   get_filename_component(_name "${source}" NAME)
-  # The page names the product's version as the build sets it
-  # (@ZARNO_PRODUCT_VERSION@); the page's test reads this copy.
+  # The page names the product's version and its release date as the build
+  # sets them (@ZARNO_PRODUCT_VERSION@, @ZARNO_RELEASE_DATE@); the page's test
+  # reads this copy.
   set(_filled "${PROJECT_BINARY_DIR}/man-pages/${_name}")
   configure_file("${source}" "${_filled}" @ONLY)
   set(_page "${PROJECT_BINARY_DIR}/man/${_name}")
@@ -77,11 +78,12 @@ endif()
 
 # /usr/share/doc/zarno-fw-updater: the machine-readable copyright file and the
 # package's changelog (a native package: changelog.gz), kept in
-# cmake/debian/, and the reasoned overrides of what lintian reports.
+# cmake/debian/, and the reasoned overrides of what lintian reports. The
+# changelog's latest entry takes the release date from the build.
 set(_debian "${PROJECT_SOURCE_DIR}/cmake/debian")
-file(STRINGS "${_debian}/changelog" _latest LIMIT_COUNT 1)
+file(STRINGS "${_debian}/changelog.in" _latest LIMIT_COUNT 1)
 if(NOT _latest MATCHES "^${CPACK_PACKAGE_NAME} \\(${CPACK_PACKAGE_VERSION}\\) ")
-  message(FATAL_ERROR "cmake/debian/changelog begins with \"${_latest}\": "
+  message(FATAL_ERROR "cmake/debian/changelog.in begins with \"${_latest}\": "
                       "its latest entry must be of version ${CPACK_PACKAGE_VERSION}")
 endif()
 set(_doc "${CMAKE_INSTALL_DATADIR}/doc/${CPACK_PACKAGE_NAME}")
@@ -89,12 +91,14 @@ install(FILES "${_debian}/copyright" DESTINATION "${_doc}")
 install(FILES "${_debian}/lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
         RENAME "${CPACK_PACKAGE_NAME}")
 if(TARGET zarno_manpages)
+  set(_filled_changelog "${PROJECT_BINARY_DIR}/debian-filled/changelog")
+  configure_file("${_debian}/changelog.in" "${_filled_changelog}" @ONLY)
   set(_changelog "${PROJECT_BINARY_DIR}/debian/changelog")
   add_custom_command(
     OUTPUT "${_changelog}.gz"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${_debian}/changelog" "${_changelog}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_filled_changelog}" "${_changelog}"
     COMMAND "${ZARNO_GZIP}" -n -9 -f "${_changelog}"
-    DEPENDS "${_debian}/changelog"
+    DEPENDS "${_filled_changelog}"
     COMMENT "Compressing the package's changelog"
     VERBATIM)
   add_custom_target(zarno_deb_changelog ALL DEPENDS "${_changelog}.gz")

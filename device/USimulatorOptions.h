@@ -1,6 +1,8 @@
 // The command line of the device simulator.
 #pragma once
 
+#include "net/UDeviceProtocol.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,8 +19,8 @@ enum class TVersionMisbehaviour {
 
 struct TSimulatorOptions {
   std::string Address = "127.0.0.1";
-  std::uint16_t UdpPort = 7000;  // 0: a free port, reported in the ready file
-  std::uint16_t FtpPort = 21;
+  std::uint16_t UdpPort = DeviceVersionPort;  // 0: a free port, reported in the ready file
+  std::uint16_t FtpPort = DeviceFtpPort;
   std::string StoreFolder = "zarno-device-uploads";
   std::uint8_t Main[3] = {2, 1, 0};
   std::uint8_t Cop = 12;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "net/UDeviceLookup.h"
+#include "net/UDeviceProtocol.h"
 #include "stream/UStream.h"
 #include "upload/UFtpError.h"
 #include "upload/UFtpReply.h"
@@ -39,6 +40,14 @@ public:
 
   // Most bytes taken from the source stream and written at a time.
   static constexpr std::int64_t ChunkSize = 32768;
+
+  // The waits a client has until it is told others (see their setters).
+  static constexpr TDuration DefaultReadTimeout{180000};
+  static constexpr TDuration DefaultReplyTimeout{180000};
+  static constexpr TDuration DefaultTransferTimeout{180000};
+  static constexpr TDuration DefaultDataConnectTimeout{10000};
+  static constexpr TDuration DefaultNoDataReplyWait{2000};
+  static constexpr TDuration DefaultQuitReplyWait{100};
 
   TFtpClient();
   ~TFtpClient();
@@ -136,16 +145,16 @@ private:
 
   std::string FHost;
   TNameLookUp FNameLookUp = SystemNameLookUp;
-  std::uint16_t FPort = 21;
+  std::uint16_t FPort = DeviceFtpPort;
   std::string FUsername;
   std::string FPassword;
   TFtpTransferType FTransferType = TFtpTransferType::Image;
-  TDuration FReadTimeout{180000};
-  TDuration FReplyTimeout{180000};
-  TDuration FTransferTimeout{180000};
-  TDuration FDataConnectTimeout{10000};
-  TDuration FNoDataReplyWait{2000};
-  TDuration FQuitReplyWait{100};
+  TDuration FReadTimeout = DefaultReadTimeout;
+  TDuration FReplyTimeout = DefaultReplyTimeout;
+  TDuration FTransferTimeout = DefaultTransferTimeout;
+  TDuration FDataConnectTimeout = DefaultDataConnectTimeout;
+  TDuration FNoDataReplyWait = DefaultNoDataReplyWait;
+  TDuration FQuitReplyWait = DefaultQuitReplyWait;
   std::uint16_t FDataPort = 0;
 
   asio::io_context FIo;

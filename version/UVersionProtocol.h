@@ -1,5 +1,5 @@
-// The bytes of the version protocol over UDP, as both ends use them: the PC's
-// query and the simulated device.
+// The bytes and the pauses of the version protocol over UDP, as both ends use
+// them: the PC's query and the simulated device.
 //
 // PC to device: the handshake byte, then (on the proceed code) the request
 // frame A5 C9 0F 01 01 A6. Device to PC: a handshake reply, judged by its
@@ -55,5 +55,16 @@ inline constexpr std::size_t MainVersionOffset = 6;
 // with the main firmware's version too.
 inline constexpr std::uint8_t CopOnlyLength = 2;
 inline constexpr std::uint8_t CopAndMainLength = 5;
+
+// The PC's pauses, in ms: after each handshake and after the request, within
+// which the device's answer must come; before the checks of a reply; before
+// the second and last attempt. An attempt has at most 13 handshake cycles; a
+// repeat code in the 13th still sends the handshake, then the attempt ends
+// (14 handshakes in all).
+inline constexpr int HandshakeWaitMs = 100;
+inline constexpr int RequestWaitMs = 50;
+inline constexpr int CheckWaitMs = 5;
+inline constexpr int RetryWaitMs = 30;
+inline constexpr int MaxHandshakeCycles = 13;
 
 }  // namespace VersionProtocol

@@ -6,19 +6,6 @@
 
 using namespace VersionProtocol;
 
-namespace {
-
-// Pauses before each receive, in ms. An attempt has at most 13 handshake
-// cycles; a repeat code in the 13th still sends the handshake, then the
-// attempt ends (14 handshakes in all).
-constexpr int MaxHandshakeCycles = 13;
-constexpr int HandshakeWaitMs = 100;
-constexpr int RequestWaitMs = 50;
-constexpr int CheckWaitMs = 5;
-constexpr int RetryWaitMs = 30;
-
-}  // namespace
-
 std::uint32_t TVersionQuery::SystemTick()
 {
   const auto Now = std::chrono::steady_clock::now().time_since_epoch();

@@ -37,6 +37,8 @@ public:
   // at a time.
   static constexpr std::chrono::milliseconds RestMargin{2};
   static constexpr std::chrono::microseconds WaitNap{100};
+  // How long each receive waits for a datagram unless told otherwise.
+  static constexpr std::chrono::milliseconds DefaultReceiveTimeout{10};
 
   TVersionQuery() = default;
   TVersionQuery(const TVersionQuery&) = delete;
@@ -64,7 +66,7 @@ public:
 
   void SetTickSource(TTickSource Source) { FTick = std::move(Source); }
   void SetMessagePump(TMessagePump MessagePump) { FPump = std::move(MessagePump); }
-  // How long each receive waits for a datagram; 10 ms in the program.
+  // How long each receive waits for a datagram; DefaultReceiveTimeout in the program.
   void SetReceiveTimeout(std::chrono::nanoseconds Timeout) { FReceiveTimeout = Timeout; }
 
   // A monotonic millisecond clock truncated to 32 bits.
@@ -86,5 +88,5 @@ private:
   TTickSource FTick = SystemTick;
   // Without a user interface there are no messages: the pump only rests.
   TMessagePump FPump = [](std::chrono::microseconds MaxRest) { std::this_thread::sleep_for(MaxRest); };
-  std::chrono::nanoseconds FReceiveTimeout = std::chrono::milliseconds(10);
+  std::chrono::nanoseconds FReceiveTimeout = DefaultReceiveTimeout;
 };

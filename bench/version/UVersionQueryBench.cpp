@@ -2,15 +2,16 @@
 // real time with the real tick, and the processor time that the calling
 // (user interface) thread spends in it; each beside the protocol's own
 // minimum, the sum of its waits and of the receive time-outs that expire.
-// Pumps: "Rest", the toolkit-free default; "QtPump", the program's pump;
-// "QtSpin", a pump that returns at once, as the query once polled.
+// Pumps: "Rest", the query's own, which only rests; "CommandLine", the
+// pump of zarno-fwu, which rests and looks for Ctrl+C; "Spin", a pump that
+// returns at once, so that the wait polls the clock without rest.
 // Goals: processor time at most 10 % of the duration, and the duration
 // within 2 ms of the protocol's minimum.
-#include "app/UMessagePump.h"
+#include "cli/UCancel.h"
+#include "cli/UVersionsRun.h"
 #include "device/UVersionResponder.h"
+#include "version/UVersionProtocol.h"
 #include "version/UVersionQuery.h"
-
-#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,7 @@
 namespace {
 
 enum class TDevice { FullAnswer, Silent, RepeatsThirteenTimesPerAttempt };
-enum class TPump { Rest, QtPump, QtSpin };
+enum class TPump { Rest, CommandLine, Spin };
 
 void Script(TVersionResponder& Device, TDevice Kind)
 {
@@ -44,17 +45,19 @@ void Script(TVersionResponder& Device, TDevice Kind)
   }
 }
 
-// Sum of the waits in ms: handshake cycle 100, request 50, checks 5,
-// retry 30, and 10 for each receive that gets nothing.
+// Sum of the waits in ms: the protocol's pauses, and the receive time-out
+// for each receive that gets nothing.
 double ProtocolMinimumMs(TDevice Kind)
 {
+  using namespace VersionProtocol;
+  const double ReceiveMs = std::chrono::duration<double, std::milli>(TVersionQuery::DefaultReceiveTimeout).count();
   switch (Kind) {
   case TDevice::FullAnswer:
-    return 100 + 50 + 5;
+    return HandshakeWaitMs + RequestWaitMs + CheckWaitMs;
   case TDevice::Silent:
-    return 100 + 10 + 30 + 100 + 10;
+    return HandshakeWaitMs + ReceiveMs + RetryWaitMs + HandshakeWaitMs + ReceiveMs;
   case TDevice::RepeatsThirteenTimesPerAttempt:
-    return 13 * 100 + 30 + 13 * 100;
+    return MaxHandshakeCycles * HandshakeWaitMs + RetryWaitMs + MaxHandshakeCycles * HandshakeWaitMs;
   }
   return 0;
 }
@@ -79,10 +82,11 @@ void BM_VersionQuery(benchmark::State& State, const std::string& Name, TDevice K
   TVersionResponder Device;
   Script(Device, Kind);
   TVersionQuery Query;
-  if (Pump == TPump::QtPump)
-    Query.SetMessagePump(PumpMessagesOrRest);
-  else if (Pump == TPump::QtSpin)
-    Query.SetMessagePump([](std::chrono::microseconds) { QCoreApplication::processEvents(); });
+  const TCancel Cancel;
+  if (Pump == TPump::CommandLine)
+    UseCommandLineWaits(Query, Cancel);
+  else if (Pump == TPump::Spin)
+    Query.SetMessagePump([](std::chrono::microseconds) {});
 
   double TotalMs = 0, CpuMs = 0;
   for (auto _ : State) {
@@ -107,7 +111,6 @@ void BM_VersionQuery(benchmark::State& State, const std::string& Name, TDevice K
 
 int main(int argc, char** argv)
 {
-  QCoreApplication App(argc, argv);
   const struct {
     const char* Device;
     TDevice Kind;
@@ -115,7 +118,7 @@ int main(int argc, char** argv)
   } Devices[] = {{"FullAnswer", TDevice::FullAnswer, 20},
                  {"Silent", TDevice::Silent, 12},
                  {"ThirteenRepeats", TDevice::RepeatsThirteenTimesPerAttempt, 3}};
-  const std::pair<const char*, TPump> Pumps[] = {{"Rest", TPump::Rest}, {"QtPump", TPump::QtPump}, {"QtSpin", TPump::QtSpin}};
+  const std::pair<const char*, TPump> Pumps[] = {{"Rest", TPump::Rest}, {"CommandLine", TPump::CommandLine}, {"Spin", TPump::Spin}};
   std::vector<std::string> Names;
   Names.reserve(std::size(Devices) * std::size(Pumps));
   for (const auto& D : Devices)
@@ -129,12 +132,12 @@ int main(int argc, char** argv)
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\nPer query (QtSpin: a pump that returns at once, as the query once polled):\n");
-  std::printf("  %-36s %10s %10s %10s %8s\n", "", "duration", "over min", "thread cpu", "cpu share");
+  std::printf("\nPer query (Spin: a pump that returns at once, so that the wait polls without rest):\n");
+  std::printf("  %-40s %10s %10s %10s %8s\n", "", "duration", "over min", "thread cpu", "cpu share");
   for (const std::string& Name : Names)
     if (const auto It = Results.find(Name); It != Results.end()) {
       const TFigures& F = It->second;
-      std::printf("  %-36s %7.1f ms %7.2f ms %7.1f ms %8.1f %%\n", Name.c_str(), F.MeanMs, F.OverMinMs, F.CpuMs,
+      std::printf("  %-40s %7.1f ms %7.2f ms %7.1f ms %8.1f %%\n", Name.c_str(), F.MeanMs, F.OverMinMs, F.CpuMs,
                   100 * F.CpuMs / F.MeanMs);
     }
   benchmark::Shutdown();

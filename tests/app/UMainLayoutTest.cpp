@@ -4,6 +4,8 @@
 #include "app/UVersionCheck.h"
 #include "tests/app/UErrorBoxRecorder.h"
 
+#include <ZarnoVersion.h>
+
 #include <QAccessible>
 #include <QFontInfo>
 #include <QKeyEvent>
@@ -111,7 +113,7 @@ TEST(MainWindow, HasEveryControlOfTheLayoutWithItsPlaceTextAndState)
   TFormMain Form(OfflineSeams());
   Form.show();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Form.windowTitle(), QStringLiteral("Zarno FW Updater v2.00"));
+  EXPECT_EQ(Form.windowTitle(), QStringLiteral("Zarno FW Updater v") + QLatin1String(ZarnoVersion::Version));
   EXPECT_EQ(Form.size(), QSize(485, 266));
   EXPECT_EQ(Form.minimumSize(), QSize(485, 266));
   EXPECT_EQ(Form.maximumSize(), QSize(485, 266));

@@ -1,6 +1,8 @@
 #include "app/UMain.h"
 #include "app/UStyle.h"
 
+#include <ZarnoVersion.h>
+
 #include <QApplication>
 
 #include "tests/support/UQtPrinters.h"
@@ -31,7 +33,7 @@ TEST(Style, AMissingStyleIsReportedAndStartUpGoesOnWithTheOrdinaryLook)
   TFormMainSeams Seams;
   Seams.LocalAddressLookup = [] { return std::string(); };
   TFormMain Form(Seams);
-  EXPECT_EQ(Form.windowTitle(), QStringLiteral("Zarno FW Updater v2.00"));
+  EXPECT_EQ(Form.windowTitle(), QStringLiteral("Zarno FW Updater v") + QLatin1String(ZarnoVersion::Version));
 }
 
 TEST(Style, ResourceNameIsTheStyleNameInCapitalsWithoutBlanks)

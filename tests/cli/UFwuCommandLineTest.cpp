@@ -14,6 +14,7 @@
 #include "upload/UFtpClient.h"
 
 #include <ZarnoBuildSettings.h>
+#include <ZarnoVersion.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"Help", {"--help"}, 0, "Usage: zarno-fwu [OPTIONS] [SUBCOMMAND]", ""},
         TUsageCase{"ShortHelp", {"-h"}, 0, "Exit status: 0 every device done", ""},
         TUsageCase{"HelpOfACommand", {"send", "--help"}, 0, "Usage: zarno-fwu send [OPTIONS] PACKAGE [HOST...]", ""},
-        TUsageCase{"Version", {"--version"}, 0, "zarno-fwu (Zarno FW Updater v2.00)\n", ""},
+        TUsageCase{"Version", {"--version"}, 0, std::string("zarno-fwu (Zarno FW Updater v") + ZarnoVersion::Version + ")\n", ""},
         TUsageCase{"UnknownOption", {"send", "p.fwu", "--frobnicate", "10.0.0.1"}, 2, "",
                    "zarno-fwu: unknown option --frobnicate" + SeeHelp},
         TUsageCase{"UnknownCommand", {"upload", "10.0.0.1"}, 2, "",
@@ -107,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
 {
   const TFtpClient Client;
-  EXPECT_EQ(Client.ReadTimeout().count(), DefaultReplyTimeoutMs);
-  EXPECT_EQ(Client.ReplyTimeout().count(), DefaultReplyTimeoutMs);
-  EXPECT_EQ(Client.DataConnectTimeout().count(), DefaultDataConnectTimeoutMs);
-  EXPECT_EQ(Client.TransferTimeout().count(), DefaultTransferTimeoutMs);
+  EXPECT_EQ(Client.ReadTimeout(), TFtpClient::DefaultReadTimeout);
+  EXPECT_EQ(Client.ReplyTimeout(), TFtpClient::DefaultReplyTimeout);
+  EXPECT_EQ(Client.DataConnectTimeout(), TFtpClient::DefaultDataConnectTimeout);
+  EXPECT_EQ(Client.TransferTimeout(), TFtpClient::DefaultTransferTimeout);
 
   const TFwuRun Send = RunFwuForTest({"send", "--help"});
   EXPECT_THAT(Send.Out, HasSubstr("Time-outs, in milliseconds"));

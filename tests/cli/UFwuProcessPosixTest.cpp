@@ -84,8 +84,8 @@ struct TNotAFile {
 
 class FwuHostsNotAFile : public testing::TestWithParam<TNotAFile> {};
 
-// Refused at once: a named pipe without a writer used to hold the program
-// until a signal came, a device that never ends used to fill the memory.
+// Refused at once: a named pipe without a writer would hold the program
+// until a signal came, a device that never ends would fill the memory.
 TEST_P(FwuHostsNotAFile, IsRefusedWithoutWaiting)
 {
   TTempFolder Folder;

@@ -11,6 +11,7 @@
 #include "upload/UFtpClient.h"
 
 #include "ZarnoBuildSettings.h"
+#include "ZarnoVersion.h"
 
 #include <asio.hpp>
 #include <gmock/gmock.h>
@@ -238,13 +239,13 @@ TEST(DeviceSimulatorProgram, AnswersHelpVersionAndUsageErrorsAsCommandLineToolsD
   struct TCase {
     std::vector<std::string> Arguments;
     int Exit;
-    const char* Out;  // the beginning of standard output
+    std::string Out;  // the beginning of standard output
     std::string Err;
   };
   const TCase Cases[] = {
       {{"--help"}, 0, "Plays a Zarno device: the version responder on UDP", ""},
       {{"-h"}, 0, "Plays a Zarno device: the version responder on UDP", ""},
-      {{"--version"}, 0, "zarno-device-sim (Zarno FW Updater v2.00)\n", ""},
+      {{"--version"}, 0, std::string("zarno-device-sim (Zarno FW Updater v") + ZarnoVersion::Version + ")\n", ""},
       {{"--colour"}, 2, "", "zarno-device-sim: unknown option --colour (see zarno-device-sim --help)\n"},
       {{"--cop"}, 2, "", "zarno-device-sim: --cop: 1 required N missing (see zarno-device-sim --help)\n"},
   };

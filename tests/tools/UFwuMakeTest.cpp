@@ -7,6 +7,7 @@
 #include "tests/support/UTempFolder.h"
 
 #include <ZarnoBuildSettings.h>
+#include <ZarnoVersion.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TMakeCase{"Help", {"--help"}, 0, "Usage: zarno-fwu-make [OPTIONS] PAYLOAD KIND VARIANT VERSION OUTPUT", ""},
         TMakeCase{"ShortHelp", {"-h"}, 0, "--force", ""},
-        TMakeCase{"Version", {"--version"}, 0, "zarno-fwu-make (Zarno FW Updater v2.00)\n", ""},
+        TMakeCase{"Version", {"--version"}, 0, std::string("zarno-fwu-make (Zarno FW Updater v") + ZarnoVersion::Version + ")\n", ""},
         TMakeCase{"MissingArgument", {"image.bin", "0", "0", "v1"}, 2, "",
                   "zarno-fwu-make: OUTPUT is required (see zarno-fwu-make --help)\n"},
         TMakeCase{"UnknownOption", {"--fast", "image.bin", "0", "0", "v1", "out.fwu"}, 2, "",
