@@ -17,7 +17,7 @@ ready="$build/demo-device.ready"
 rm -f "$ready"
 "$build/device/zarno-device-sim" --address 127.0.0.1 --store "$build/demo-device" --ready-file "$ready" &
 simulator=$!
-trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null; rm -f "$ready"' EXIT
+trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; rm -f "$ready"' EXIT
 trap 'exit 130' INT TERM
 
 # Until both ports listen (the ready file names the UDP port first, then the
