@@ -6,9 +6,9 @@
 #   cmake --preset windows   (CMakePresets.json)
 #
 # Where Wine is installed, the build's programs run under it: CTest runs the
-# tests with it, with a Wine prefix of the build's own (the folder "wine"),
-# in a UTF-8 locale, without which Wine garbles the file names and
-# arguments beyond ASCII that it passes between the two systems.
+# tests through scripts/wine-run.sh, with the Wine set-up of
+# scripts/lib-wine.sh and a Wine prefix of the build's own (the folder
+# "wine").
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(_zarno_mingw x86_64-w64-mingw32)
@@ -38,8 +38,8 @@ if(ZARNO_QT_WINDOWS_DIR)
   set(Qt6HostInfo_DIR /usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo)
 endif()
 
-# Debian's wine64 package keeps the program out of PATH.
+# Where Debian's wine64 package has put Wine (out of PATH).
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR AND EXISTS /usr/lib/wine/wine64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      /usr/bin/env "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEDEBUG=-all LC_ALL=C.UTF-8 /usr/lib/wine/wine64)
+  get_filename_component(_zarno_scripts "${CMAKE_CURRENT_LIST_DIR}/../scripts" ABSOLUTE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash "${_zarno_scripts}/wine-run.sh" "${CMAKE_BINARY_DIR}")
 endif()

@@ -7,8 +7,9 @@
 #
 # where <key> stands for this script's options. A later run finds the cached
 # Qt and builds nothing. The last line printed is the folder of the Qt, for
-# CMAKE_PREFIX_PATH. Run as root on Debian 12. Takes some 20 minutes on two
-# cores the first time.
+# the environment variable ZARNO_QT_WINDOWS_DIR, from which the preset
+# "windows" hands it to cmake/MinGW-w64.toolchain.cmake. Run as root on
+# Debian 12. Takes some 20 minutes on two cores the first time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD

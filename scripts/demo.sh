@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
+source scripts/lib-await.sh
 
 build_release
 require_display "the updater, the device simulator and the sample packages in build-release"
@@ -16,20 +17,18 @@ ready="$build/demo-device.ready"
 rm -f "$ready"
 "$build/device/zarno-device-sim" --address 127.0.0.1 --store "$build/demo-device" --ready-file "$ready" &
 simulator=$!
-trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null; rm -f "$ready"' EXIT
+trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; rm -f "$ready"' EXIT
 trap 'exit 130' INT TERM
 
-# Until both ports listen; a simulator that cannot have them has said why.
-for _ in $(seq 100); do
-  [[ -e "$ready" ]] && break
-  if ! kill -0 "$simulator" 2>/dev/null; then
-    wait "$simulator" && exit 1 || exit $?
-  fi
-  sleep 0.1
-done
-if [[ ! -e "$ready" ]]; then
-  echo "The device simulator did not start within 10 s."
+# Until both ports listen (the ready file names the UDP port first, then the
+# FTP port); a simulator that cannot have them has said why and ended.
+started_or_ended() { grep -q '^ftp ' "$ready" 2>/dev/null || ! kill -0 "$simulator" 2>/dev/null; }
+if ! await started_or_ended; then
+  echo "The device simulator did not start within a minute."
   exit 1
+fi
+if ! kill -0 "$simulator" 2>/dev/null; then
+  wait "$simulator" && exit 1 || exit $?
 fi
 
 echo "Type 127.0.0.1 into the four Zarno Host IP boxes; \"Load FW Binary\" opens in $build/samples."

@@ -10,8 +10,9 @@ bash scripts/install-deps.sh xvfb xauth wine64 >&2
 build="$PWD/build-windows"
 cmake --build "$build" --target zarno-screenshot
 
-export WINEPREFIX="$build/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
+source scripts/lib-wine.sh
+wine_use "$build"
 xvfb-run -a -s "-screen 0 1024x768x24" \
-  /usr/lib/wine/wine64 explorer /desktop=ZarnoShot,800x600 \
+  "$wine" explorer /desktop=ZarnoShot,800x600 \
   "$build/app/tools/zarno-screenshot.exe" "Z:$PWD/docs/window-windows.png"
 echo "docs/window-windows.png"

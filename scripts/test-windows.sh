@@ -26,23 +26,11 @@ cmake --build "$build/linux" -j "$jobs" --target zarno-device-sim zarno-fwu zarn
 cmake --preset windows >/dev/null
 cmake --build "$build" -j "$jobs"
 
-# Debian's wine64 keeps its programs out of PATH. One Wine server, with its
-# background programs, serves the whole run. They are started here, apart
-# from CTest: a background program that a test started would keep that
-# test's output open, and CTest would wait for it. The server ends with the
-# run, or at the latest 30 s after the last program that used it.
-export WINEPREFIX="$build/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-"$wineserver" -k >/dev/null 2>&1 || true  # one left by a run that was cut short
-if [[ ! -e $WINEPREFIX/system.reg ]]; then
-  echo "Setting up the Wine prefix $WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1
-  "$wineserver" -w
-fi
-"$wineserver" -p30 >/dev/null 2>&1
-trap '"$wineserver" -k >/dev/null 2>&1 || true' EXIT
-"$wine" wineboot >/dev/null 2>&1
+# One Wine server, with its background programs, serves the whole run.
+source scripts/lib-wine.sh
+wine_use "$build"
+trap wine_stop EXIT
+wine_start
 
 cd "$build"
 ctest --output-on-failure --no-label-summary -j "$jobs"

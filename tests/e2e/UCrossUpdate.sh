@@ -38,27 +38,27 @@ fwu() {
 # takes the versions, then loads the package and sends it.
 update_device() {
   local side=$1 address=$2 udp=$3 ftp=$4 package=$5 output
-  output=$(fwu "$side" versions --udp-port "$udp" "$address") || fail "$side zarno-fwu versions: $output"
+  output=$(fwu "$side" versions --udp-port "$udp" "$address") || die "$side zarno-fwu versions: $output"
   echo "$output"
-  grep -qxF "$address: main firmware 2.1.0, co-processor 12" <<<"$output" || fail "$side: no versions"
-  output=$(fwu "$side" send --ftp-port "$ftp" "$package" "$address") || fail "$side zarno-fwu send: $output"
+  grep -qxF "$address: main firmware 2.1.0, co-processor 12" <<<"$output" || die "$side: no versions"
+  output=$(fwu "$side" send --ftp-port "$ftp" "$package" "$address") || die "$side zarno-fwu send: $output"
   echo "$output"
-  grep -qF ': Zarno Main, version "e2e 1.0",' <<<"$output" || fail "$side: the package was not loaded"
-  grep -q "^$address: done, " <<<"$output" || fail "$side: the device was not updated"
+  grep -qF ': Zarno Main, version "e2e 1.0",' <<<"$output" || die "$side: the package was not loaded"
+  grep -q "^$address: done, " <<<"$output" || die "$side: the device was not updated"
 }
 
 # stop_simulator NAME: Ctrl+C, then its report: one good upload, then "Stopped.".
 stop_simulator() {
   local name=$1 status=0
-  await grep -q '^zarno.bin: ' "$work/$name.out" || fail "$name reported no upload"
+  await grep -q '^zarno.bin: ' "$work/$name.out" || die "$name reported no upload"
   kill -INT "$pid"
   wait "$pid" || status=$?
   tr -d '\r' <"$work/$name.out" | tail -n 2 >"$work/$name.report"
   cat "$work/$name.report"
-  [[ $status == 0 ]] || fail "$name ended with status $status"
+  [[ $status == 0 ]] || die "$name ended with status $status"
   diff <(printf 'zarno.bin: %d bytes, good\nStopped.\n' $((size + 8))) "$work/$name.report" >/dev/null ||
-    fail "$name reported otherwise"
-  cmp -n "$size" "$payload" "$work/$name/zarno.bin" || fail "$name stored another image"
+    die "$name reported otherwise"
+  cmp -n "$size" "$payload" "$work/$name/zarno.bin" || die "$name stored another image"
 }
 
 folder="$work/Prüfstand Ω"
@@ -69,10 +69,10 @@ for i in $(seq 100); do printf 'Image of the end-to-end test, line %d.\n' "$i"; 
 size=$(stat -c %s "$payload")
 
 echo "1. The Windows package maker makes a package, and both sides inspect it"
-windows "$ZARNO_WIN_MAKE" "$payload" 0 0 "e2e 1.0" "$package" || fail "zarno-fwu-make.exe"
+windows "$ZARNO_WIN_MAKE" "$payload" 0 0 "e2e 1.0" "$package" || die "zarno-fwu-make.exe"
 for side in windows linux; do
-  report=$(fwu "$side" inspect "$package") || fail "$side zarno-fwu inspect: $report"
-  grep -qxF 'Verdict:       loads as Zarno Main' <<<"$report" || fail "$side inspected otherwise: $report"
+  report=$(fwu "$side" inspect "$package") || die "$side zarno-fwu inspect: $report"
+  grep -qxF 'Verdict:       loads as Zarno Main' <<<"$report" || die "$side inspected otherwise: $report"
 done
 
 echo "2. The Windows zarno-fwu updates the Linux device simulator"

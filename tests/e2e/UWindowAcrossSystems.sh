@@ -25,14 +25,14 @@ ZARNO_E2E_UDP_PORT=$udp \
 ZARNO_E2E_FTP_PORT=$ftp \
 ZARNO_E2E_STORE="Z:$work/linux-device" \
 ZARNO_E2E_PACKAGE="Z:$sample" \
-  "$@" || fail "the window's test"
+  "$@" || die "the window's test"
 
 out="$work/linux-device.out"
-await grep -q '^zarno.bin: ' "$out" || fail "the simulator reported no upload"
+await grep -q '^zarno.bin: ' "$out" || die "the simulator reported no upload"
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
 cat "$out"
-[[ $status == 0 ]] || fail "the simulator ended with status $status"
-grep -qx 'zarno.bin: [0-9]* bytes, good' "$out" || fail "the simulator did not find the image good"
+[[ $status == 0 ]] || die "the simulator ended with status $status"
+grep -qx 'zarno.bin: [0-9]* bytes, good' "$out" || die "the simulator did not find the image good"
 echo "The window updated the Linux device."

@@ -1,6 +1,7 @@
 # What the end-to-end scripts share, sourced by them: a work folder removed
-# at the end with every simulator they started, fail, await, and
+# at the end with every simulator they started, die, await, and
 # start_simulator.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib-check.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib-await.sh"
 
 work=$(mktemp -d)
@@ -11,11 +12,6 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAILED: $*"
-  exit 1
-}
 
 # start_simulator NAME COMMAND...: starts a simulator on free ports, with a
 # store in $work/NAME, and waits until it listens; sets pid (the simulator's
@@ -28,7 +24,7 @@ start_simulator() {
   pid=$!
   simulators+=("$pid")
   # The file names the UDP port first, then the FTP port.
-  await grep -q '^ftp ' "$work/$name.ready" 2>/dev/null || fail "$name did not start: $(cat "$work/$name.out")"
+  await grep -q '^ftp ' "$work/$name.ready" 2>/dev/null || die "$name did not start: $(cat "$work/$name.out")"
   udp=$(sed -n 's/^udp //p' "$work/$name.ready")
   ftp=$(sed -n 's/^ftp //p' "$work/$name.ready")
 }

@@ -7,11 +7,12 @@
 # entry and AppStream metainfo, and removes it again, after which nothing of
 # it may be left.
 set -euo pipefail
-build="$(cd "${1:?usage: check-deb.sh BUILD-FOLDER}" && pwd)"
+build="$(cd "${1:?usage: UDebPackageCheck.sh BUILD-FOLDER}" && pwd)"
+source "$(dirname "$0")/../../scripts/lib-check.sh"
 
 cmake --build "$build" --target package >/dev/null
 debs=("$build"/zarno-fw-updater_*.deb)
-[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || { echo "expected one package in $build, found: ${debs[*]}"; exit 1; }
+[[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || die "expected one package in $build, found: ${debs[*]}"
 deb="${debs[0]}"
 echo "Package: $(basename "$deb")"
 
@@ -27,9 +28,6 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/d
 touch "$root/var/lib/dpkg/status"
 dpkg=(dpkg "--root=$root" --log=/dev/null --force-depends --force-script-chrootless)
 "${dpkg[@]}" --install "$deb" >/dev/null 2>&1
-
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
 
 programs=()
 for program in "$root"/usr/bin/*; do programs+=("$(basename "$program")"); done
@@ -67,5 +65,4 @@ done
 left="$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')"
 [[ -z "$left" ]] || fail "left behind after removal: $left"
 
-((failed == 0)) && echo "The package installs, starts, validates and removes cleanly."
-exit "$failed"
+checked "The package installs, starts, validates and removes cleanly."
