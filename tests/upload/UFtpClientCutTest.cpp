@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,16 @@ TEST(TFtpClient, WaitsOnlyBrieflyForTheAnswerToStorAfterTheDataConnectTimeOut)
   TFtpClient Client;
   Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
   Client.SetNoDataReplyWait(200ms);
-  EXPECT_EQ(Client.NoDataReplyWait(), 200ms);
   Client.Connect();
   const auto Start = std::chrono::steady_clock::now();
   EXPECT_THAT([&] { Client.Store(Stream, "zarno.bin"); },
               testing::ThrowsMessage<EFtpError>("The FTP server did not open the data connection within 100 ms, "
                                                 "nor answer STOR within a further 200 ms"));
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "waited for the read time-out";
+  // 300 ms of waits; the bound leaves a loaded machine five times that, and
+  // still fails a wait of the default 2 s or of the read time-out.
+  const auto Waited = std::chrono::steady_clock::now() - Start;
+  EXPECT_GE(Waited, 250ms) << "did not wait for the answer";
+  EXPECT_LT(Waited, 1500ms) << "waited longer than the data-connect time-out and the set wait";
   Client.Disconnect();
   EXPECT_EQ(TFtpClient().NoDataReplyWait(), 2000ms);
 }
@@ -106,6 +110,58 @@ INSTANTIATE_TEST_SUITE_P(
         TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
                  "The FTP server took no image data for 500 ms"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The data connection resets when it is closed, from its first byte on, and
+// so does the system's close of it when the process dies. Two settings make
+// that sure: the listener's, which Linux hands on to the connection it
+// accepts, so that it covers a death between the accept and the set-up; and
+// the accepted connection's own, for systems that do not hand it on. Each is
+// read back here on its own socket: for the connection's, the listener's is
+// turned off first, as such a system would have it.
+struct TLingerCase {
+  const char* Name;
+  bool ListenerOff;  // the probe turns the listener's setting off once it listens
+  bool ReadListener;  // which socket's setting is read: the listener's, or the accepted one's
+};
+
+TEST(TFtpClient, SetsBothTheListenerAndTheAcceptedDataConnectionToReset)
+{
+  const TLingerCase Cases[] = {{"the listener", false, true}, {"the accepted connection", true, false}};
+  for (const TLingerCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDeviceFtpServer Server(TFtpServerScript{});
+    TMemoryStream Stream;
+    Fill(Stream, Pattern(1000));
+    TFtpClient Client;
+    Configure(Client, Server.Port());
+    std::optional<asio::socket_base::linger> Read;
+    TFtpClient::TDataSocketProbe Probe;
+    Probe.Listening = [&](asio::ip::tcp::acceptor& Listener) {
+      if (Case.ReadListener) {
+        asio::socket_base::linger Linger;
+        Listener.get_option(Linger);
+        Read = Linger;
+      }
+      if (Case.ListenerOff)
+        Listener.set_option(asio::socket_base::linger(false, 0));
+    };
+    Probe.Accepted = [&](asio::ip::tcp::socket& Connection) {
+      if (!Case.ReadListener) {
+        asio::socket_base::linger Linger;
+        Connection.get_option(Linger);
+        Read = Linger;
+      }
+    };
+    Client.SetDataSocketProbe(Probe);
+    Client.Connect();
+    Client.Store(Stream, "zarno.bin");
+    Client.Disconnect();
+    ASSERT_TRUE(Read.has_value()) << "the probe was not called";
+    EXPECT_TRUE(Read->enabled());
+    EXPECT_EQ(Read->timeout(), 0);
+    EXPECT_EQ(Server.Stored(), Pattern(1000)) << "the whole image still ends in order";
+  }
+}
 
 TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
 {
