@@ -64,8 +64,6 @@ class TFtpClientCut : public testing::TestWithParam<TCutCase> {};
 
 TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
 {
-  if (UnderWine())
-    GTEST_SKIP() << "under Wine the server reads a reset data connection as an orderly end";
   constexpr std::int64_t StallAt = 64 * 1024;
   const std::size_t ImageSize = 16 * 1024 * 1024;  // far more than the system's buffers hold
   TFtpServerScript Script;
@@ -94,11 +92,18 @@ TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
   EXPECT_EQ(Run.get(), GetParam().Error);
   Client.Disconnect();
   ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+  EXPECT_GE(Server.StoredSize(), StallAt);
+  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
 
+  // Under Wine the server here reads through Wine's sockets, whose receive
+  // ends a reset connection as if in order once the bytes before the reset
+  // are read (Windows and Linux fail it as reset). That the Windows build's
+  // cut resets is seen from Linux in tests/e2e/UWindowsCuts.sh.
+  if (UnderWine())
+    GTEST_SKIP() << "Wine's receive reads a reset connection as an orderly end, so this server cannot tell them apart";
   const std::vector<std::string> Log = Server.Log();
   EXPECT_THAT(Log, testing::Contains("<data reset>"));
   EXPECT_THAT(Log, testing::Not(testing::Contains("<data>")));
-  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(
