@@ -56,6 +56,7 @@ struct TCutCase {
   std::function<void(TFtpClient&)> Setup;
   std::function<void(TFtpClient&)> Cut;  // from another thread, once the device has bytes
   std::string Error;
+  const char* WineLimit = nullptr;  // set: why the case cannot run under Wine at all
 };
 
 void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
@@ -64,6 +65,8 @@ class TFtpClientCut : public testing::TestWithParam<TCutCase> {};
 
 TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
 {
+  if (UnderWine() && GetParam().WineLimit)
+    GTEST_SKIP() << GetParam().WineLimit;
   constexpr std::int64_t StallAt = 64 * 1024;
   const std::size_t ImageSize = 16 * 1024 * 1024;  // far more than the system's buffers hold
   TFtpServerScript Script;
@@ -112,8 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+C in the command-line updater, the window closed during an upload.
         TCutCase{"Abort", [](TFtpClient&) {}, [](TFtpClient& C) { C.Abort(); }, "The FTP operation was cancelled"},
         // The device takes no data for the transfer time-out.
+        // Seen under Wine: the close at the time-out leaves the write to the
+        // stalled server of this same process pending for good. Against a
+        // Linux device the Windows build's time-out ends the write and resets
+        // (tests/e2e/UWindowsCuts.sh).
         TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
-                 "The FTP server took no image data for 500 ms"}),
+                 "The FTP server took no image data for 500 ms",
+                 "under Wine the time-out's close does not end a write to a stalled server in the same process"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // The data connection resets when it is closed, from its first byte on, and
