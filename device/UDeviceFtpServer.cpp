@@ -402,6 +402,8 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
   for (;;) {
     if (FScript.StallDataAfter >= 0 && Received >= FScript.StallDataAfter && !Stalled) {
       Stalled = true;
+      if (FScript.OnStall)
+        FScript.OnStall(Name, Received);
       AwaitControl();
     }
     std::size_t Length = 0;

@@ -80,6 +80,9 @@ struct TFtpServerScript {
   std::chrono::milliseconds IdleTimeout{0};
   // false: Log() stays empty, so that a long run does not grow.
   bool KeepLog = true;
+  // Called on the server's thread when an image stalls (StallDataAfter), with
+  // the argument of STOR and the bytes received so far.
+  std::function<void(const std::string& Name, std::int64_t Size)> OnStall;
   // Called on the server's thread once for each STOR answered with 1xx, when
   // its data connection has ended or could not be opened, before the reply
   // that follows.

@@ -1,5 +1,6 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
-// without hardware. Prints one line per upload; nothing secret.
+// without hardware. Prints one line per upload, and one when an image stalls
+// (--stall-after); nothing secret.
 #include "console/UToolCommandLine.h"
 #include "device/UDeviceSimulator.h"
 #include "device/UReplaceFile.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
   asio::io_context Signals;
   asio::signal_set Stop(Signals, SIGINT, SIGTERM);
   try {
-    TDeviceSimulator Simulator(Options, ZarnoBuildSettings::FtpUser, ZarnoBuildSettings::FtpPassword, Print);
+    TDeviceSimulator Simulator(Options, ZarnoBuildSettings::FtpUser, ZarnoBuildSettings::FtpPassword, Print, Print);
     Print("Zarno device simulator on " + Options.Address + ": versions on UDP port " +
           std::to_string(Simulator.UdpPort()) + ", FTP on TCP port " + std::to_string(Simulator.FtpPort()) +
           "; images go to " + std::filesystem::absolute(Options.StoreFolder).string() + ". Ctrl+C stops it.");

@@ -63,7 +63,7 @@ std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std:
 }
 
 TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::string& FtpUser,
-                                   const std::string& FtpPassword, TPrint Print)
+                                   const std::string& FtpPassword, TPrint Print, TPrint PrintStall)
     : FOptions(Options), FPrint(std::move(Print))
 {
   std::error_code Error;
@@ -89,6 +89,10 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
   Script.StallDataAfter = FOptions.StallDataAfter;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
+  if (PrintStall)
+    Script.OnStall = [PrintStall](const std::string& Name, std::int64_t Size) {
+      PrintStall(Name + ": stalled after " + std::to_string(Size) + " bytes, until the updater speaks");
+    };
   try {
     FFtp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
   } catch (const std::system_error& Failure) {

@@ -20,9 +20,11 @@ public:
 
   // Starts both servers. Raises std::runtime_error with a one-line text that
   // says what to do when a port cannot be bound. Print is called from the
-  // FTP server's thread, once per upload.
+  // FTP server's thread, once per upload; PrintStall, if given, from the same
+  // thread when an image stalls (Options.StallDataAfter), so that a script
+  // knows when to cut the upload.
   TDeviceSimulator(const TSimulatorOptions& Options, const std::string& FtpUser, const std::string& FtpPassword,
-                   TPrint Print);
+                   TPrint Print, TPrint PrintStall = {});
 
   std::uint16_t UdpPort() const { return FDevice->Port(); }
   std::uint16_t FtpPort() const { return FFtp->Port(); }

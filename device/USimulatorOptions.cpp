@@ -12,6 +12,9 @@ const char Description[] =
     "Plays a Zarno device: the version responder on UDP and the FTP server that takes\n"
     "firmware images. Stop it with Ctrl+C.";
 
+// Far beyond any image: a stall there never strikes.
+constexpr unsigned MaxStallAfter = 1u << 30;
+
 const char MisbehaviourGroup[] = "Misbehaviours of the version responder, one at a time";
 
 unsigned ParseNumber(const std::string& Text, unsigned Max, const std::string& Option)
@@ -126,5 +129,14 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
   App.add_option("--ready-file", Options.ReadyFile,
                  "Once both ports listen, write \"udp N\" and \"ftp N\" lines to F")
       ->type_name("F")
+      ->group("For scripts");
+  App.add_option_function<std::string>(
+         "--stall-after",
+         [&Options](const std::string& Text) {
+           Options.StallDataAfter = ParseNumber(Text, MaxStallAfter, "--stall-after");
+         },
+         "Stop reading each image after N bytes until the updater speaks or goes on the control connection, "
+         "so that it is cut mid-way")
+      ->type_name("N")
       ->group("For scripts");
 }

@@ -28,9 +28,9 @@ struct TSimulatorOptions {
   TVersionMisbehaviour Misbehaviour = TVersionMisbehaviour::None;
   int RepeatCount = 0;
   std::string ReadyFile;  // written with the two ports once both listen
-  // Not on the command line: >= 0 stalls each image after this many bytes
-  // until the client speaks or goes on the control connection, so that
-  // tests cut an upload surely mid-way.
+  // >= 0 stalls each image after this many bytes until the client speaks or
+  // goes on the control connection, so that tests cut an upload surely
+  // mid-way.
   std::int64_t StallDataAfter = -1;
 };
 

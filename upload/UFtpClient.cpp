@@ -330,6 +330,8 @@ std::uint16_t TFtpClient::OpenListener()
   const std::uint16_t Port = Error ? 0 : FListener.local_endpoint(Error).port();
   if (Error)
     Fail("Cannot open a port for the data connection: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
+  if (FDataSocketProbe.Listening)
+    FDataSocketProbe.Listening(FListener);
   return Port;
 }
 
@@ -363,6 +365,8 @@ bool TFtpClient::AcceptDataConnection()
       if (Error)
         Fail("Cannot prepare the data connection: " + Error.message());
       FListener.close(Error);
+      if (FDataSocketProbe.Accepted)
+        FDataSocketProbe.Accepted(FData);
       return true;
     }
     FData.close(Error);

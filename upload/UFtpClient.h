@@ -54,6 +54,15 @@ public:
   TFtpClient(const TFtpClient&) = delete;
   TFtpClient& operator=(const TFtpClient&) = delete;
 
+  // For tests, which read and may change their options: the data
+  // connection's listener once it listens, and the device's connection once
+  // it is accepted and prepared, before the first byte goes out.
+  struct TDataSocketProbe {
+    std::function<void(asio::ip::tcp::acceptor&)> Listening;
+    std::function<void(asio::ip::tcp::socket&)> Accepted;
+  };
+  void SetDataSocketProbe(TDataSocketProbe Value) { FDataSocketProbe = std::move(Value); }
+
   // Settings. They take effect at the next Connect; set them while no
   // operation runs.
   void SetHost(std::string Value) { FHost = std::move(Value); }  // dotted IPv4 address or host name
@@ -156,6 +165,7 @@ private:
   TDuration FNoDataReplyWait = DefaultNoDataReplyWait;
   TDuration FQuitReplyWait = DefaultQuitReplyWait;
   std::uint16_t FDataPort = 0;
+  TDataSocketProbe FDataSocketProbe;
 
   asio::io_context FIo;
   tcp::socket FControl{FIo};

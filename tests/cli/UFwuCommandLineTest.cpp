@@ -39,7 +39,8 @@ class FwuUsage : public testing::TestWithParam<TUsageCase> {};
 
 TEST_P(FwuUsage, PrintsWhereAToolPrintsAndEndsAsOneEnds)
 {
-  const TFwuRun Run = RunFwuForTest(GetParam().Arguments);
+  TNameTable Names(TNameTable::TKnown{{"rack-1", {{10, 0, 0, 1}}}});
+  const TFwuRun Run = RunFwuForTest(GetParam().Arguments, nullptr, std::nullopt, Names.LookUp());
   EXPECT_EQ(Run.Status, GetParam().Status);
   EXPECT_THAT(Run.Out, HasSubstr(GetParam().Out));
   EXPECT_EQ(Run.Err, GetParam().Err);
@@ -92,13 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"AddressAsOneNumber", {"versions", "2130706543"}, 2, "",
                    "zarno-fwu: \"2130706543\" is not a device address: each box takes a number from 0 to 255." +
                        SeeHelp},
-        // The system's own name for this machine: the same device as its address.
         // The rules of form of a hosts file's line hold on the command line too.
         TUsageCase{"PortOnTheCommandLine", {"versions", "127.0.0.111:21"}, 2, "",
                    "zarno-fwu: \"127.0.0.111:21\" is not a device address: it holds a port (\":21\"); every device "
                    "is reached on the ports of --ftp-port and --udp-port" + SeeHelp},
-        TUsageCase{"NameAndItsAddress", {"send", "p.fwu", "localhost", "127.0.0.1"}, 2, "",
-                   "zarno-fwu: the device 127.0.0.1 is named twice, as localhost and as 127.0.0.1 (the command "
+        // A name and the address it stands for: the same device.
+        TUsageCase{"NameAndItsAddress", {"send", "p.fwu", "rack-1", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: the device 10.0.0.1 is named twice, as rack-1 and as 10.0.0.1 (the command "
                    "line): each device is updated once" + SeeHelp}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 

@@ -134,10 +134,11 @@ TEST_P(FwuProgramCut, EndsTheDataConnectionWithAResetAndTheDeviceKeepsItsImage)
     GTEST_SKIP() << "Windows has no SIGTERM";
   // Seen under Wine: neither the cut nor the end of the program reaches the
   // stalled simulated device within a minute (it never reports the upload),
-  // so there is no end of the data connection to look at. The reset itself
-  // is the same socket option on both systems.
+  // so there is no end of the data connection to look at; and were there
+  // one, Wine's receive would read its reset as an orderly end. The Windows
+  // program's cuts are seen from a Linux device in tests/e2e/UWindowsCuts.sh.
   if (UnderWine())
-    GTEST_SKIP() << "under Wine the stalled device does not see the cut";
+    GTEST_SKIP() << "under Wine the stalled simulated device in this process never wakes to see the cut";
   constexpr std::int64_t StallAt = 64 * 1024;
   TTempFolder Folder;
   const TTestPackage Good = WriteTestPackage(Folder / "good.fwu", 5000);

@@ -52,22 +52,29 @@ struct TLostReport {
   bool Terminal = false;
 };
 
-class FwuLostReport : public testing::TestWithParam<TLostReport> {
-protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
-  }
-};
+class FwuLostReport : public testing::TestWithParam<TLostReport> {};
+
+// Wine binds a UDP socket asked for another loopback address to every
+// address, so simulated devices there cannot share a port on addresses of
+// their own: under Wine the rack is one device on 127.0.0.1.
+int RackSize() { return UnderWine() ? 1 : 3; }
+int RackFirst(int Elsewhere) { return UnderWine() ? 1 : Elsewhere; }
+
+// The one line on standard error.
+std::string LostReportLine()
+{
+  return "zarno-fwu: cannot write the report: " + std::generic_category().message(EPIPE) +
+         "; the devices run on to their end, and the exit status is 1\n";
+}
 
 TEST_P(FwuLostReport, EveryDeviceRunsToItsEndAndTheRunEndsWithOne)
 {
   TTempFolder Folder;
-  TDeviceRack Rack(3, 181, Folder.Path());
+  TDeviceRack Rack(RackSize(), RackFirst(181), Folder.Path());
   const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 200000);
-  std::vector<std::string> Arguments{"send", Package.Path.string(), "--ftp-port", std::to_string(Rack.FtpPort()),
-                                     Rack.Host(0), Rack.Host(1), Rack.Host(2)};
+  std::vector<std::string> Arguments{"send", Package.Path.string(), "--ftp-port", std::to_string(Rack.FtpPort())};
+  for (int Device = 0; Device < RackSize(); ++Device)
+    Arguments.push_back(Rack.Host(Device));
   Arguments.insert(Arguments.end(), GetParam().Options.begin(), GetParam().Options.end());
   TFailingOutput Failing(GetParam().Room);
   std::ostream Out(&Failing);
@@ -77,10 +84,9 @@ TEST_P(FwuLostReport, EveryDeviceRunsToItsEndAndTheRunEndsWithOne)
       GetParam().Terminal ? std::optional<TTerminalSize>(TTerminalSize{}) : std::nullopt;
 
   EXPECT_EQ(RunFwu(Arguments, {Out, Err, Terminal}, Cancel), 1);
-  EXPECT_EQ(Err.str(), "zarno-fwu: cannot write the report: " + std::generic_category().message(EPIPE) +
-                           "; the devices run on to their end, and the exit status is 1\n");
+  EXPECT_EQ(Err.str(), LostReportLine());
   EXPECT_EQ(Failing.Taken.size(), GetParam().Room);
-  for (int Device = 0; Device < 3; ++Device)
+  for (int Device = 0; Device < RackSize(); ++Device)
     EXPECT_EQ(ReadBytes(Rack.StoreFolder(Device) / "zarno.bin"), Package.Body) << Rack.Host(Device);
 }
 
@@ -94,18 +100,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FwuLostReport, AVersionQueryEndsWithOneToo)
 {
-  if (UnderWine())
-    GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
   TTempFolder Folder;
-  TDeviceRack Rack(1, 185, Folder.Path());
+  TDeviceRack Rack(1, RackFirst(185), Folder.Path());
   TFailingOutput Failing(0);
   std::ostream Out(&Failing);
   std::ostringstream Err;
   TCancel Cancel;
   EXPECT_EQ(RunFwu({"versions", "--udp-port", std::to_string(Rack.UdpPort()), Rack.Host(0)}, {Out, Err, {}}, Cancel),
             1);
-  const std::string Said = Err.str();
-  EXPECT_EQ(std::count(Said.begin(), Said.end(), '\n'), 1) << Said;
+  EXPECT_EQ(Err.str(), LostReportLine());
 }
 
 }  // namespace

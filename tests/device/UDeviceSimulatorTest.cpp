@@ -177,8 +177,10 @@ TEST(DeviceSimulator, TakesUploadsInARowAndOutlastsClientsThatMisbehave)
   EXPECT_EQ(Lines[0], "zarno.bin: 100008 bytes, good");
   EXPECT_EQ(Lines[1], "image.cop: 70008 bytes, good");
   EXPECT_EQ(Lines[2].substr(0, 11), "zarno.bin: ");
-  // Wine may end a reset data connection as if it had been closed in order
-  // (not always); the checksum tells then.
+  // Wine's receive ends a reset connection as if in order once it has read
+  // the bytes before the reset (Windows and Linux fail it as reset); the
+  // checksum tells then. The Windows build's own reset is seen from Linux in
+  // tests/e2e/UWindowsCuts.sh.
   const bool SeenAsOrderly = Lines[2].ends_with(" bytes, bad: checksum mismatch; kept aside as zarno.bin.bad");
   EXPECT_TRUE(Lines[2].ends_with(" bytes, incomplete: the data connection was reset; not kept") ||
               (UnderWine() && SeenAsOrderly))
@@ -305,7 +307,7 @@ TEST(DeviceSimulatorServer, RecordsWhetherADataConnectionEndedInOrderOrWithARese
       {"reset", true, "426", "<data reset>", TDataEnd::Reset},
   };
   if (UnderWine())
-    GTEST_SKIP() << "under Wine a reset data connection reads as an orderly end";
+    GTEST_SKIP() << "Wine's receive reads a reset connection as an orderly end, so this server cannot tell them apart";
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     std::vector<TDataEnd> Ends;

@@ -40,6 +40,8 @@ std::string Settings(const TSimulatorOptions& O)
   if (O.Misbehaviour == TVersionMisbehaviour::Repeat)
     Text << ' ' << O.RepeatCount;
   Text << " ready " << (O.ReadyFile.empty() ? "-" : O.ReadyFile);
+  if (O.StallDataAfter >= 0)
+    Text << " stall " << O.StallDataAfter;
   return Text.str();
 }
 
@@ -54,8 +56,8 @@ TEST(SimulatorOptions, TakesEverySetting)
   const TCase Cases[] = {
       {{}, "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 2.1.0 cop 12 answers ready -"},
       {{"--address", "127.0.0.12", "--udp-port", "0", "--ftp-port", "2121", "--store", "up", "--main", "1.2.10",
-        "--cop", "0", "--old-reply", "--repeat", "14", "--ready-file", "r"},
-       "127.0.0.12 udp 0 ftp 2121 store up main 1.2.10 cop 0 old-reply repeat 14 ready r"},
+        "--cop", "0", "--old-reply", "--repeat", "14", "--ready-file", "r", "--stall-after", "65536"},
+       "127.0.0.12 udp 0 ftp 2121 store up main 1.2.10 cop 0 old-reply repeat 14 ready r stall 65536"},
       {{"--silent"}, "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 2.1.0 cop 12 silent ready -"},
       {{"--skip", "--main=0.0.255"},
        "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 0.0.255 cop 12 skip ready -"},
@@ -81,6 +83,7 @@ TEST(SimulatorOptions, RefusesAMistakeWithItsReason)
       {{"--ftp-port", "-1"}, "--ftp-port takes a number from 0 to 65535, not \"-1\""},
       {{"--udp-port=70000"}, "--udp-port takes a number from 0 to 65535, not \"70000\""},
       {{"--repeat", "1001"}, "--repeat takes a number from 0 to 1000, not \"1001\""},
+      {{"--stall-after", "-1"}, "--stall-after takes a number from 0 to 1073741824, not \"-1\""},
       {{"--main", "1.2"}, "--main takes a version of the form 2.1.0, not \"1.2\""},
       {{"--main", "1.2.x"}, "each part of --main takes a number from 0 to 255, not \"x\""},
       {{"--address", "localhost"}, "--address takes an IPv4 address such as 127.0.0.1, not \"localhost\""},

@@ -49,9 +49,13 @@ TEST(TFtpClient, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
   EXPECT_EQ(Ten.Stored(), Pattern(1000));
   EXPECT_TRUE(Eight.Log().empty());
 
-  // Read as octal, "0300" would be device 192; as decimal it is no octet.
+  // Read as octal, "0300" would be device 192; as decimal it is no octet. An
+  // octal reading would also fail (nobody listens there), but as a
+  // connection refused: the refusal of the address is what tells them apart.
   Client.SetHost("127.0.0.0300");
-  EXPECT_THROW(Client.Connect(), EFtpError);
+  EXPECT_THAT([&] { Client.Connect(); },
+              testing::ThrowsMessage<EFtpError>(
+                  "\"127.0.0.0300\" is not a device address: each box takes a number from 0 to 255."));
   EXPECT_FALSE(Ten.WaitForSessions(2, 0ms)) << "nothing more reached the device";
   EXPECT_TRUE(Eight.Log().empty());
 }

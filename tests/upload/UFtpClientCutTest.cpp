@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,16 @@ TEST(TFtpClient, WaitsOnlyBrieflyForTheAnswerToStorAfterTheDataConnectTimeOut)
   TFtpClient Client;
   Configure(Client, Server.Port(), 60s, NoDataConnectionWait);
   Client.SetNoDataReplyWait(200ms);
-  EXPECT_EQ(Client.NoDataReplyWait(), 200ms);
   Client.Connect();
   const auto Start = std::chrono::steady_clock::now();
   EXPECT_THAT([&] { Client.Store(Stream, "zarno.bin"); },
               testing::ThrowsMessage<EFtpError>("The FTP server did not open the data connection within 100 ms, "
                                                 "nor answer STOR within a further 200 ms"));
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, 30s) << "waited for the read time-out";
+  // 300 ms of waits; the bound leaves a loaded machine five times that, and
+  // still fails a wait of the default 2 s or of the read time-out.
+  const auto Waited = std::chrono::steady_clock::now() - Start;
+  EXPECT_GE(Waited, 250ms) << "did not wait for the answer";
+  EXPECT_LT(Waited, 1500ms) << "waited longer than the data-connect time-out and the set wait";
   Client.Disconnect();
   EXPECT_EQ(TFtpClient().NoDataReplyWait(), 2000ms);
 }
@@ -52,6 +56,7 @@ struct TCutCase {
   std::function<void(TFtpClient&)> Setup;
   std::function<void(TFtpClient&)> Cut;  // from another thread, once the device has bytes
   std::string Error;
+  const char* WineLimit = nullptr;  // set: why the case cannot run under Wine at all
 };
 
 void PrintTo(const TCutCase& C, std::ostream* Os) { *Os << C.Name; }
@@ -60,8 +65,8 @@ class TFtpClientCut : public testing::TestWithParam<TCutCase> {};
 
 TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
 {
-  if (UnderWine())
-    GTEST_SKIP() << "under Wine the server reads a reset data connection as an orderly end";
+  if (UnderWine() && GetParam().WineLimit)
+    GTEST_SKIP() << GetParam().WineLimit;
   constexpr std::int64_t StallAt = 64 * 1024;
   const std::size_t ImageSize = 16 * 1024 * 1024;  // far more than the system's buffers hold
   TFtpServerScript Script;
@@ -90,11 +95,18 @@ TEST_P(TFtpClientCut, EndsTheDataConnectionWithAReset)
   EXPECT_EQ(Run.get(), GetParam().Error);
   Client.Disconnect();
   ASSERT_TRUE(Server.WaitForSessions(1, 60s));
+  EXPECT_GE(Server.StoredSize(), StallAt);
+  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
 
+  // Under Wine the server here reads through Wine's sockets, whose receive
+  // ends a reset connection as if in order once the bytes before the reset
+  // are read (Windows and Linux fail it as reset). That the Windows build's
+  // cut resets is seen from Linux in tests/e2e/UWindowsCuts.sh.
+  if (UnderWine())
+    GTEST_SKIP() << "Wine's receive reads a reset connection as an orderly end, so this server cannot tell them apart";
   const std::vector<std::string> Log = Server.Log();
   EXPECT_THAT(Log, testing::Contains("<data reset>"));
   EXPECT_THAT(Log, testing::Not(testing::Contains("<data>")));
-  EXPECT_LT(Server.StoredSize(), static_cast<std::int64_t>(ImageSize));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,9 +115,66 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl+C in the command-line updater, the window closed during an upload.
         TCutCase{"Abort", [](TFtpClient&) {}, [](TFtpClient& C) { C.Abort(); }, "The FTP operation was cancelled"},
         // The device takes no data for the transfer time-out.
+        // Seen under Wine: the close at the time-out leaves the write to the
+        // stalled server of this same process pending for good. Against a
+        // Linux device the Windows build's time-out ends the write and resets
+        // (tests/e2e/UWindowsCuts.sh).
         TCutCase{"TransferTimeOut", [](TFtpClient& C) { C.SetTransferTimeout(500ms); }, [](TFtpClient&) {},
-                 "The FTP server took no image data for 500 ms"}),
+                 "The FTP server took no image data for 500 ms",
+                 "under Wine the time-out's close does not end a write to a stalled server in the same process"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The data connection resets when it is closed, from its first byte on, and
+// so does the system's close of it when the process dies. Two settings make
+// that sure: the listener's, which Linux hands on to the connection it
+// accepts, so that it covers a death between the accept and the set-up; and
+// the accepted connection's own, for systems that do not hand it on. Each is
+// read back here on its own socket: for the connection's, the listener's is
+// turned off first, as such a system would have it.
+struct TLingerCase {
+  const char* Name;
+  bool ListenerOff;  // the probe turns the listener's setting off once it listens
+  bool ReadListener;  // which socket's setting is read: the listener's, or the accepted one's
+};
+
+TEST(TFtpClient, SetsBothTheListenerAndTheAcceptedDataConnectionToReset)
+{
+  const TLingerCase Cases[] = {{"the listener", false, true}, {"the accepted connection", true, false}};
+  for (const TLingerCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TDeviceFtpServer Server(TFtpServerScript{});
+    TMemoryStream Stream;
+    Fill(Stream, Pattern(1000));
+    TFtpClient Client;
+    Configure(Client, Server.Port());
+    std::optional<asio::socket_base::linger> Read;
+    TFtpClient::TDataSocketProbe Probe;
+    Probe.Listening = [&](asio::ip::tcp::acceptor& Listener) {
+      if (Case.ReadListener) {
+        asio::socket_base::linger Linger;
+        Listener.get_option(Linger);
+        Read = Linger;
+      }
+      if (Case.ListenerOff)
+        Listener.set_option(asio::socket_base::linger(false, 0));
+    };
+    Probe.Accepted = [&](asio::ip::tcp::socket& Connection) {
+      if (!Case.ReadListener) {
+        asio::socket_base::linger Linger;
+        Connection.get_option(Linger);
+        Read = Linger;
+      }
+    };
+    Client.SetDataSocketProbe(Probe);
+    Client.Connect();
+    Client.Store(Stream, "zarno.bin");
+    Client.Disconnect();
+    ASSERT_TRUE(Read.has_value()) << "the probe was not called";
+    EXPECT_TRUE(Read->enabled());
+    EXPECT_EQ(Read->timeout(), 0);
+    EXPECT_EQ(Server.Stored(), Pattern(1000)) << "the whole image still ends in order";
+  }
+}
 
 TEST(TFtpClient, ANeverOpenedDataConnectionLeavesItsPortToTell)
 {
