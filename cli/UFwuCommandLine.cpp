@@ -1,7 +1,7 @@
 #include "cli/UFwuCommandLine.h"
 
-#include "console/UUsageError.h"
-#include "console/UToolCommandLine.h"
+#include "program/UUsageError.h"
+#include "program/UToolCommandLine.h"
 #include "upload/UFtpClient.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
 #include "cli/UUploadRun.h"
-#include "console/UUsageError.h"
+#include "program/UUsageError.h"
 #include "cli/UVersionsRun.h"
-#include "console/UToolCommandLine.h"
+#include "program/UToolCommandLine.h"
 #include "package/UPackageLoader.h"
 #include "stream/UMemoryStream.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/UHostText.h"
 #include "cli/UTextEscape.h"
-#include "console/UUsageError.h"
+#include "program/UUsageError.h"
 #include "net/UDeviceAddress.h"
 #include "stream/UFileStream.h"
 

@@ -3,7 +3,7 @@
 # - the product's version, ZARNO_PRODUCT_VERSION: the window's
 #   caption and every program's --version (through ZarnoVersion.h, generated
 #   here; link zarno_product_version, which the command-line programs have
-#   through zarno_console), the Debian package and the AppStream release;
+#   through zarno_program), the Debian package and the AppStream release;
 # - its release date, ZARNO_RELEASE_DATE (YYYY-MM-DD): the AppStream release
 #   and the manual pages' headers as it stands, the Debian changelog's latest
 #   entry as ZARNO_RELEASE_DATE_RFC2822 (at noon UTC: that format wants a time);

@@ -15,7 +15,7 @@ require_display "the updater, the device simulator and the sample packages in bu
 build="$PWD/build-release"
 ready="$build/demo-device.ready"
 rm -f "$ready"
-"$build/device/zarno-device-sim" --address 127.0.0.1 --store "$build/demo-device" --ready-file "$ready" &
+"$build/simulator/zarno-device-sim" --address 127.0.0.1 --store "$build/demo-device" --ready-file "$ready" &
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; rm -f "$ready"' EXIT
 trap 'exit 130' INT TERM

@@ -1,6 +1,6 @@
 // zarno-fwu-make: makes a firmware package from a payload file with the
 // package key and IV of this build. Prints nothing secret.
-#include "console/UToolCommandLine.h"
+#include "program/UToolCommandLine.h"
 #include "package/UPackageLayout.h"
 #include "package/UPackageWriter.h"
 #include "stream/UNewFile.h"

@@ -9,7 +9,7 @@
 #include "cli/UDeviceRun.h"
 #include "stream/UImageReader.h"
 #include "cli/UUploadRun.h"
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
 #include "package/UPackageWriter.h"

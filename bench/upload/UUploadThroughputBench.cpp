@@ -8,7 +8,7 @@
 // and the ratios per server (medians of five repetitions of three uploads).
 //
 // Run: ZARNO_TEST_PYTHON=/usr/bin/python3 bench_upload_throughput
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "stream/UMemoryStream.h"
 #include "tests/support/URealFtpServer.h"
 #include "tests/support/UTempFolder.h"

@@ -9,7 +9,7 @@
 // within 2 ms of the protocol's minimum.
 #include "cli/UCancel.h"
 #include "cli/UVersionsRun.h"
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 #include "version/UVersionProtocol.h"
 #include "version/UVersionQuery.h"
 

@@ -1,8 +1,8 @@
 // "Send" in the window, against the scripted FTP server on loopback.
 #include "app/UMain.h"
 #include "app/UVersionCheck.h"
-#include "device/UDeviceFtpServer.h"
-#include "device/UDeviceSimulator.h"
+#include "simulator/UDeviceFtpServer.h"
+#include "simulator/UDeviceSimulator.h"
 #include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/app/UErrorBoxRecorder.h"

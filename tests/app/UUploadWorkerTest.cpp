@@ -2,7 +2,7 @@
 // the user-interface thread, the outcome texts, the busy cursor, and the bar
 // left to the monitor until the worker's final 0.
 #include "app/UUploadWorker.h"
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "package/UPackageType.h"
 #include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"

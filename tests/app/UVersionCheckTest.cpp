@@ -2,7 +2,7 @@
 // errors, a second click during a query, and the version texts and
 // comparisons; against the fake device on loopback with a fake tick.
 #include "app/UVersionCheck.h"
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 
 #include "tests/support/USystemText.h"
 #include "tests/version/ULookupFailure.h"

@@ -1,6 +1,6 @@
 // "Check FW Versions" in the window, against the simulated device on loopback.
 #include "app/UMain.h"
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 #include "tests/app/UErrorBoxRecorder.h"
 #include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"

@@ -4,8 +4,8 @@
 // Each keeps its images in a folder of its own and reports its verdicts.
 #pragma once
 
-#include "device/UDeviceFtpServer.h"
-#include "device/UDeviceSimulator.h"
+#include "simulator/UDeviceFtpServer.h"
+#include "simulator/UDeviceSimulator.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -3,7 +3,7 @@
 // file, and the package inspector.
 #include "cli/UFwuCommandLine.h"
 #include "cli/UHostList.h"
-#include "console/UUsageError.h"
+#include "program/UUsageError.h"
 #include "package/UPackageWriter.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"

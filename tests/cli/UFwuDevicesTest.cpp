@@ -2,7 +2,7 @@
 // versions and the upload to one device and to a rack, devices that
 // misbehave beside good ones, a refused package, and the stop.
 #include "cli/UUploadRun.h"
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"

@@ -2,8 +2,8 @@
 // waited for), a byte order mark skipped, and each line that holds what no
 // host holds refused with its file, its line and what is wrong.
 #include "cli/UHostList.h"
-#include "console/UUsageError.h"
-#include "device/UDeviceFtpServer.h"
+#include "program/UUsageError.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
 #include "tests/support/USystemText.h"

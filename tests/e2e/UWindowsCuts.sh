@@ -28,7 +28,7 @@ package="$work/big.fwu"
 previous="$work/previous.bin"
 head -c $((16 * 1024 * 1024)) /dev/urandom >"$payload" # far more than the system's buffers hold
 printf 'the image the device had\n' >"$previous"
-"${runner[@]}" "$ZARNO_WIN_MAKE" "$payload" 0 0 "cut 1.0" "$package" >/dev/null || fail "zarno-fwu-make"
+"${runner[@]}" "$ZARNO_WIN_MAKE" "$payload" 0 0 "cut 1.0" "$package" >/dev/null || die "zarno-fwu-make"
 
 start_simulator device "$ZARNO_LINUX_SIM" --address "$address" --stall-after "$stall"
 cp "$previous" "$work/device/zarno.bin"
@@ -56,15 +56,15 @@ cut() {
   # program's own and the signal reaches it.
   "${runner[@]}" "$ZARNO_WIN_FWU" send --ftp-port "$ftp" "$@" "$package" "$address" >"$work/$name.fwu" 2>&1 &
   fwu=$!
-  await more "$stalled" "$stalls" || fail "$name: the device never stalled: $(cat "$work/$name.fwu")"
+  await more "$stalled" "$stalls" || die "$name: the device never stalled: $(cat "$work/$name.fwu")"
   case $how in
   interrupt) kill -INT "$fwu" ;;
   kill) kill -KILL "$fwu" ;;
   timeout) ;;
   esac
   await more "$reported" "$verdicts" ||
-    fail "$name: the device reported no end of the upload: $(cat "$work/device.out")"
-  await ended "$fwu" || fail "$name: the program still runs"
+    die "$name: the device reported no end of the upload: $(cat "$work/device.out")"
+  await ended "$fwu" || die "$name: the program still runs"
   wait "$fwu" || status=$?
   said=$(tr -d '\r' <"$work/$name.fwu")
   ((status != 0)) || fail "$name: the program ended with status 0"
@@ -91,4 +91,4 @@ grep -qxE "$address: failed at upload: The transfer broke off after [0-9]+ of [0
 echo "3. A kill of the Windows process"
 cut kill kill
 
-echo "Every cut ended with a reset, and the device kept its image."
+checked "Every cut ended with a reset, and the device kept its image."

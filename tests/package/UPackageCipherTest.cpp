@@ -1,6 +1,7 @@
 #include "package/UPackageCipher.h"
 #include "stream/UMemoryStream.h"
 #include "tests/crypto/UAesPathsForTest.h"
+#include "tests/crypto/UAesVectors.h"
 #include "tests/package/UCipherOracle.h"
 
 #include <gmock/gmock.h>
@@ -16,27 +17,7 @@
 
 namespace {
 
-TBytes Hex(const std::string& Text)
-{
-  TBytes Out;
-  for (std::size_t i = 0; i + 1 < Text.size(); i += 2)
-    Out.push_back(static_cast<std::uint8_t>(std::stoul(Text.substr(i, 2), nullptr, 16)));
-  return Out;
-}
-
-// FIPS 197 Appendix C.3, AES-256 example vectors.
-const TBytes FipsKey = Hex("000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f");
-const TBytes FipsPlain = Hex("00112233445566778899aabbccddeeff");
-const TBytes FipsCipher = Hex("8ea2b7ca516745bfeafc49904b496089");
-
-// NIST SP 800-38A Appendix F.2.6, CBC-AES256.Decrypt; the same key is the
-// one of the FIPS 197 Appendix A.3 key expansion example.
-const TBytes SpKey = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-const TBytes SpIV = Hex("000102030405060708090a0b0c0d0e0f");
-const TBytes SpCipher = Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6" "9cfc4e967edb808d679f777bc6702c7d"
-                            "39f23369a9d9bacfa530e26304231461" "b2eb05e2c39be9fcda6c19078c6a9d1b");
-const TBytes SpPlain = Hex("6bc1bee22e409f96e93d7e117393172a" "ae2d8a571e03ac9c9eb76fac45af8e51"
-                           "30c81c46a35ce411e5fbc1191a0a52ef" "f69f2445df4f9b17ad2b417be66c3710");
+using namespace AesVectors;
 
 // A key and IV of the tests' own for the lengths compared with the oracle.
 const std::uint8_t TestKey[32] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15,
@@ -288,9 +269,9 @@ TEST_P(PackageCipherTest, InitKeysAndBurnWipes)
   EXPECT_EQ(Block(Cipher.CV()), SpIV);
   // FIPS 197 Appendix A.3: w[56..59] of this key's expansion.
   EXPECT_EQ(TBytes(Cipher.rk().Bytes[14], Cipher.rk().Bytes[14] + 16),
-            Hex("fe4890d1e6188d0b046df344706c631e"));
+            SpLastRoundKey);
   EXPECT_EQ(TBytes(Cipher.drk().Bytes[0], Cipher.drk().Bytes[0] + 16), TBytes(SpKey.begin(), SpKey.begin() + 16));
-  EXPECT_EQ(TBytes(Cipher.drk().Bytes[14], Cipher.drk().Bytes[14] + 16), Hex("fe4890d1e6188d0b046df344706c631e"));
+  EXPECT_EQ(TBytes(Cipher.drk().Bytes[14], Cipher.drk().Bytes[14] + 16), SpLastRoundKey);
 
   Cipher.Burn();
   ExpectBurnt();

@@ -1,6 +1,6 @@
 // The FTP client's device: the one address a text names, and what the
 // client says when it cannot reach it.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/support/USystemText.h"
 #include "tests/upload/UFtpClientFixture.h"
 

@@ -1,7 +1,7 @@
 // The FTP client's data connection: how it ends when the upload is cut, how
 // long the client waits when the device never opens it, an abort from
 // another thread, and how long an abort holds.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/support/UUnderWine.h"
 #include "tests/upload/UFtpClientFixture.h"
 

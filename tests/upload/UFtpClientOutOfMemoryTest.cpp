@@ -1,6 +1,6 @@
 // An error that is not the FTP client's own, here memory running out while a
 // reply comes in during Connect, still closes the control connection.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/support/UAllocationFailure.h"
 #include "upload/UFtpClient.h"
 

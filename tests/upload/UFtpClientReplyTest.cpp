@@ -1,6 +1,6 @@
 // The FTP client's reading of the server's replies: the password masked in
 // every quote, a reply's deadline and its cap.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/upload/UFtpClientFixture.h"
 
 #include <gmock/gmock.h>

@@ -1,6 +1,6 @@
 // The FTP client against the scripted server: the command sequence the device
 // sees, the bytes it stores, and the kind of every failure of the upload.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "tests/support/USystemText.h"
 #include "tests/upload/UFtpClientFixture.h"
 

@@ -1,5 +1,5 @@
 // The UDP client against the fake device on loopback.
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 #include "version/UUdpClient.h"
 
 #include "tests/support/USystemText.h"

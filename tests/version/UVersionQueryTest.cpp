@@ -1,7 +1,7 @@
 // The version query's exchange against the fake device on loopback, with a
 // fake tick that the message pump advances, so no protocol wait costs time.
 #include "net/UDeviceAddress.h"
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UUnderWine.h"
 #include "version/UVersionQuery.h"

@@ -1,4 +1,4 @@
-#include "device/UUploadVerdict.h"
+#include "simulator/UUploadVerdict.h"
 
 #include "checksum/UZarnoCRC32.h"
 #include "package/UPackageType.h"

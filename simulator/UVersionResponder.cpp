@@ -1,4 +1,4 @@
-#include "device/UVersionResponder.h"
+#include "simulator/UVersionResponder.h"
 
 #include <algorithm>
 

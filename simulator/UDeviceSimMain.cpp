@@ -1,9 +1,9 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload, and one when an image stalls
 // (--stall-after); nothing secret.
-#include "console/UToolCommandLine.h"
-#include "device/UDeviceSimulator.h"
-#include "device/UReplaceFile.h"
+#include "program/UToolCommandLine.h"
+#include "simulator/UDeviceSimulator.h"
+#include "simulator/UReplaceFile.h"
 
 #include <ZarnoBuildSettings.h>
 

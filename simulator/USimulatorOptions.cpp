@@ -1,6 +1,6 @@
-#include "device/USimulatorOptions.h"
+#include "simulator/USimulatorOptions.h"
 
-#include "console/UToolCommandLine.h"
+#include "program/UToolCommandLine.h"
 
 #include <asio/ip/address_v4.hpp>
 

@@ -1,7 +1,7 @@
 // The simulator's command line, parsed as the program parses it: every
 // setting taken, the defaults, and each mistake refused with its reason.
-#include "console/UToolCommandLine.h"
-#include "device/USimulatorOptions.h"
+#include "program/UToolCommandLine.h"
+#include "simulator/USimulatorOptions.h"
 
 #include <gtest/gtest.h>
 

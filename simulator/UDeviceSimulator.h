@@ -6,9 +6,9 @@
 // whose data connection was reset or failed is not kept at all.
 #pragma once
 
-#include "device/UDeviceFtpServer.h"
-#include "device/USimulatorOptions.h"
-#include "device/UVersionResponder.h"
+#include "simulator/UDeviceFtpServer.h"
+#include "simulator/USimulatorOptions.h"
+#include "simulator/UVersionResponder.h"
 
 #include <functional>
 #include <memory>

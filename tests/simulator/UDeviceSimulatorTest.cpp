@@ -1,7 +1,7 @@
 // The device simulator program on loopback: uploads in a row with the
 // updater's own FTP client, clients that misbehave in between, and ports it
 // cannot have.
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 #include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
 #include "tests/support/UChildProcess.h"

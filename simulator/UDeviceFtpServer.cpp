@@ -1,6 +1,6 @@
-#include "device/UDeviceFtpServer.h"
+#include "simulator/UDeviceFtpServer.h"
 
-#include "device/UServerPort.h"
+#include "simulator/UServerPort.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
-#include "device/UDeviceSimulator.h"
+#include "simulator/UDeviceSimulator.h"
 
-#include "device/UReplaceFile.h"
-#include "device/UServerPort.h"
-#include "device/UUploadVerdict.h"
+#include "simulator/UReplaceFile.h"
+#include "simulator/UServerPort.h"
+#include "simulator/UUploadVerdict.h"
 #include "package/UPackageType.h"
 #include "version/UVersionProtocol.h"
 

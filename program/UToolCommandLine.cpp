@@ -1,4 +1,4 @@
-#include "console/UToolCommandLine.h"
+#include "program/UToolCommandLine.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "device/UServerPort.h"
+#include "simulator/UServerPort.h"
 
 #include <cerrno>
 

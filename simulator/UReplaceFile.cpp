@@ -1,4 +1,4 @@
-#include "device/UReplaceFile.h"
+#include "simulator/UReplaceFile.h"
 
 #include <fstream>
 #include <system_error>

@@ -1,5 +1,5 @@
 // The device's verdict on a received image.
-#include "device/UUploadVerdict.h"
+#include "simulator/UUploadVerdict.h"
 #include "package/UPackageWriter.h"
 
 #include <gtest/gtest.h>
