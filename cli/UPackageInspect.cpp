@@ -66,13 +66,14 @@ bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8
 
   const std::uint8_t* Plain = BinFile.Data();
   const std::int64_t Body = BinFile.Size() - PackageTrailerSize;
-  const std::uint8_t Kind = Plain[Body + PackageVersionTextSize];
-  const std::uint8_t Variant = Plain[Body + PackageVersionTextSize + 1];
-  const bool ChecksumOk = CalcCRC32(Plain, Body - 4) == 0;
+  const std::uint8_t Kind = Plain[Body + PackageKindOffset];
+  const std::uint8_t Variant = Plain[Body + PackageVariantOffset];
+  const std::int64_t FooterTag = Body - PackageFooterTagSize;
+  const bool ChecksumOk = CalcCRC32(Plain, FooterTag) == 0;
   Field(Out, "Checksum:", ChecksumOk ? "ok" : "mismatch");
   if (ChecksumOk) {
     const TPackageType* Type = FindPackageType(Kind, Variant);
-    Field(Out, "Footer tag:", InQuotes(PrintableLatin1(Plain + Body - 4, 4)));
+    Field(Out, "Footer tag:", InQuotes(PrintableLatin1(Plain + FooterTag, PackageFooterTagSize)));
     Field(Out, "Kind, variant:", std::to_string(Kind) + ", " + std::to_string(Variant) + " (" +
                                      (Type ? Type->TypeText : "invalid type") + ")");
   }
