@@ -40,7 +40,7 @@ more() { (($(lines "$1") > $2)); }
 # ended PID: whether the process has ended.
 ended() { ! kill -0 "$1" 2>/dev/null; }
 stalled=': stalled after '
-reported='^zarno\.bin: .* bytes, '
+reported='^zarno\.bin: [0-9][0-9]* bytes, '  # a verdict, not the stall's line
 
 # cut NAME HOW [OPTION...]: sends the package with the Windows zarno-fwu,
 # with the options, waits until the device stalls, cuts the upload HOW
