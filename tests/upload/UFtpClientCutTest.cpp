@@ -133,13 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
 // turned off first, as such a system would have it.
 struct TLingerCase {
   const char* Name;
-  bool ListenerOff;  // the probe turns the listener's setting off once it listens
-  bool ReadListener;  // which socket's setting is read: the listener's, or the accepted one's
+  // Which socket's setting is read: the listener's, or else the accepted
+  // one's, with the listener's turned off once it listens.
+  bool ReadListener;
 };
 
 TEST(TFtpClient, SetsBothTheListenerAndTheAcceptedDataConnectionToReset)
 {
-  const TLingerCase Cases[] = {{"the listener", false, true}, {"the accepted connection", true, false}};
+  const TLingerCase Cases[] = {{"the listener", true}, {"the accepted connection", false}};
   for (const TLingerCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TDeviceFtpServer Server(TFtpServerScript{});
@@ -154,9 +155,9 @@ TEST(TFtpClient, SetsBothTheListenerAndTheAcceptedDataConnectionToReset)
         asio::socket_base::linger Linger;
         Listener.get_option(Linger);
         Read = Linger;
-      }
-      if (Case.ListenerOff)
+      } else {
         Listener.set_option(asio::socket_base::linger(false, 0));
+      }
     };
     Probe.Accepted = [&](asio::ip::tcp::socket& Connection) {
       if (!Case.ReadListener) {
