@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Builds a static Qt for 64-bit Windows with MinGW-w64 from Debian's own
-# source of qt6-base (the same version as the host's Qt tools, which a cross
-# build of Qt needs), and installs it into a cache folder outside the clone:
+# Builds Qt for 64-bit Windows as shared libraries (DLLs) with MinGW-w64 from
+# Debian's own source of qt6-base (the same version as the host's Qt tools,
+# which a cross build of Qt needs), and installs it into a cache folder
+# outside the clone:
 #
 #   ${ZARNO_CACHE:-/var/cache/zarno}/qt-windows/<version>-<key>
 #
-# where <key> stands for this script's options. A later run finds the cached
+# where <key> stands for this script's options. Beside the Qt, source/ keeps
+# Debian's source package files as fetched and the exact configure options:
+# the release ships them as the Qt source that was built, which the LGPL asks
+# for. A later run finds the cached
 # Qt and builds nothing. The last line printed is the folder of the Qt, for
 # the environment variable ZARNO_QT_WINDOWS_DIR, from which the preset
 # "windows" hands it to cmake/MinGW-w64.toolchain.cmake. Run as root on
@@ -24,7 +28,7 @@ upstream=${version%%+*}
 # that MinGW-w64 lacks.
 options=(
   -DCMAKE_BUILD_TYPE=Release
-  -DBUILD_SHARED_LIBS=OFF
+  -DBUILD_SHARED_LIBS=ON
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF
   -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DINPUT_opengl=no
@@ -56,7 +60,7 @@ work=$cache/work-$key
 rm -rf "$work" "$prefix"
 mkdir -p "$work"
 started=$SECONDS
-echo "Building Qt $upstream for Windows (static, MinGW-w64) into $prefix" >&2
+echo "Building Qt $upstream for Windows (shared, MinGW-w64) into $prefix" >&2
 
 # The source, from the same archive as the machine's own packages.
 sources=/etc/apt/sources.list.d/zarno-deb-src.sources
@@ -84,6 +88,15 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja \
 cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 \
   || { grep -m5 -B2 -A10 'error' "$work/build.log" >&2; exit 1; }
 cmake --install "$work/build" >/dev/null
+
+mkdir -p "$prefix/source"
+find "$work" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) \
+  -exec cp {} "$prefix/source/" \;
+{
+  echo "# Qt $version for Windows, configured with CMake from Debian's source"
+  echo "# package (the files beside this one) and MinGW-w64, with these options:"
+  printf '%s\n' "${options[@]}"
+} >"$prefix/source/configure-options.txt"
 
 touch "$prefix/.complete"
 rm -rf "$work"
