@@ -1,7 +1,7 @@
 # Toolchain for 64-bit Windows programs built on Debian with MinGW-w64
 # (package g++-mingw-w64-x86-64-posix). The posix thread model is the one
-# whose runtime has std::thread. Programs link their runtime statically, so
-# that each .exe runs on a Windows that has nothing installed.
+# whose runtime has std::thread. Which programs link the runtime statically
+# is the project's to say (CMakeLists.txt).
 #
 #   cmake --preset windows   (CMakePresets.json)
 #
@@ -24,9 +24,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-
-# The window needs a Qt for Windows: the static one that
+# The window needs a Qt for Windows: the one (DLLs) that
 # scripts/build-qt-windows.sh builds, found in ZARNO_QT_WINDOWS_DIR. Its
 # build tools (moc, rcc, uic) are the build machine's own, from Debian's
 # qt6-base-dev-tools of the same version.

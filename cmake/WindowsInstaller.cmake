@@ -1,9 +1,12 @@
 # The Windows delivery, made by CPack on the build machine: an installer
 # (NSIS; makensis from Debian's nsis package) and a portable zip of the same
-# programs. The installer puts the window and the three command-line
-# programs under Program Files, adds a Start-menu entry for the window and
-# an entry in Apps & Features with the product's version, and leaves an
-# uninstaller that removes all of it. A build with the development settings
+# programs, and beside them the Qt source that was built. The installer puts
+# the window (with Qt's DLLs) and the three command-line programs under
+# Program Files, adds a Start-menu entry for the window, an entry in Apps &
+# Features with the product's version and the firewall rules that let a
+# device's data connection in (cmake/windows/Firewall.nsh), and leaves an
+# uninstaller that removes all of it. The zip has a README.txt that says
+# what to allow in the firewall instead. A build with the development settings
 # says so in the files' names and in the installer's texts: it matches no
 # real device and must never go to a site.
 set(CPACK_GENERATOR NSIS ZIP)
@@ -26,7 +29,9 @@ set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 # only 64-bit programs do (Debian's makensis has the 64-bit stubs).
 # The Start-menu folder is the title, without the version: a development
 # build says so there too.
-set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!define MUI_STARTMENUPAGE_DEFAULTFOLDER \\\"${_zarno_title}\\\"")
+set(CPACK_NSIS_DEFINES "Target amd64-unicode\n!define MUI_STARTMENUPAGE_DEFAULTFOLDER \\\"${_zarno_title}\\\"\n!include \\\"${CMAKE_CURRENT_LIST_DIR}/windows/Firewall.nsh\\\"")
+set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS "!insertmacro ZarnoAddFirewallRules")
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "!insertmacro ZarnoRemoveFirewallRules")
 set(CPACK_NSIS_PACKAGE_NAME "${_zarno_title} ${ZARNO_PRODUCT_VERSION}")
 set(CPACK_NSIS_DISPLAY_NAME "${_zarno_title}")
 set(CPACK_NSIS_MUI_ICON "${PROJECT_SOURCE_DIR}/app/resources/MainIcon.ico")
@@ -36,10 +41,37 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\ZarnoFWUpdater.exe")
 set(CPACK_PACKAGE_EXECUTABLES ZarnoFWUpdater "Zarno FW Updater")
 
 # The licence page shows the programs' terms and those of what is compiled
-# into them; the same text is installed beside the programs.
+# into them or shipped beside them; the same text is installed with the
+# programs, and with it, in licences/, the texts it refers to: the LGPL 3
+# and GPL 3 under which Qt is used, and Qt's notices of its third-party
+# parts, made from the Qt source that was built (scripts/qt-notices.py).
 set(ZARNO_DEVELOPMENT_WARNING "${_zarno_warning}")
 set(ZARNO_QT_VERSION "${Qt6_VERSION}")
+set(ZARNO_QT_SOURCE_ARCHIVE "${CPACK_PACKAGE_FILE_NAME}-qt-source.zip")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/Licence.txt.in" "${PROJECT_BINARY_DIR}/Licence.txt" @ONLY
                NEWLINE_STYLE CRLF)
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_BINARY_DIR}/Licence.txt")
 install(FILES "${PROJECT_BINARY_DIR}/Licence.txt" DESTINATION .)
+if(ZARNO_WITH_QT)
+  set(_qt_source "${ZARNO_QT_WINDOWS_DIR}/source")
+  if(NOT EXISTS "${ZARNO_QT_WINDOWS_DIR}/notices/Qt-third-party-notices.txt" OR NOT EXISTS "${_qt_source}/configure-options.txt")
+    message(FATAL_ERROR "The Qt in ${ZARNO_QT_WINDOWS_DIR} has no source or notices kept beside it: "
+                        "run scripts/build-qt-windows.sh again")
+  endif()
+  install(DIRECTORY "${ZARNO_QT_WINDOWS_DIR}/notices/" DESTINATION licences)
+
+  # The Qt source that was built, a release artefact of its own beside the
+  # installer and the zip: Debian's source package files as they were
+  # fetched and the exact configure options. CPack makes it after the
+  # packages (cmake/windows/QtSourceArchive.cmake).
+  set(CPACK_ZARNO_QT_SOURCE "${_qt_source}")
+  set(CPACK_ZARNO_QT_SOURCE_ARCHIVE "${ZARNO_QT_SOURCE_ARCHIVE}")
+  set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/windows/QtSourceArchive.cmake")
+endif()
+
+# The portable zip's README.txt: how to run it and what an administrator
+# allows in the firewall, which only the installer can do by itself.
+configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/Portable-README.txt.in" "${PROJECT_BINARY_DIR}/zip-only/README.txt"
+               @ONLY NEWLINE_STYLE CRLF)
+set(CPACK_ZARNO_ZIP_ONLY "${PROJECT_BINARY_DIR}/zip-only")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/windows/CPackPerGenerator.cmake")

@@ -9,7 +9,8 @@
 # where <key> stands for this script's options. Beside the Qt, source/ keeps
 # Debian's source package files as fetched and the exact configure options:
 # the release ships them as the Qt source that was built, which the LGPL asks
-# for. A later run finds the cached
+# for; notices/ the licence texts that come with the DLLs
+# (scripts/qt-notices.py). A later run finds the cached
 # Qt and builds nothing. The last line printed is the folder of the Qt, for
 # the environment variable ZARNO_QT_WINDOWS_DIR, from which the preset
 # "windows" hands it to cmake/MinGW-w64.toolchain.cmake. Run as root on
@@ -51,7 +52,15 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9  # one build at a time, whoever asks
 
+# The licence texts, made from the source that was kept (also for a Qt
+# cached before they were).
+notices() {
+  [[ -e $prefix/notices/Qt-third-party-notices.txt ]] \
+    || python3 "$project/scripts/qt-notices.py" "$prefix/source" "$prefix/notices" >&2
+}
+
 if [[ -e $prefix/.complete ]]; then
+  notices
   echo "$prefix"
   exit 0
 fi
@@ -97,6 +106,7 @@ find "$work" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) \
   echo "# package (the files beside this one) and MinGW-w64, with these options:"
   printf '%s\n' "${options[@]}"
 } >"$prefix/source/configure-options.txt"
+notices
 
 touch "$prefix/.complete"
 rm -rf "$work"

@@ -14,6 +14,14 @@ wine_use() {
   export WINEPREFIX="$1/wine" WINEDEBUG=-all LC_ALL=C.UTF-8
 }
 
+# wine_use_build_dlls BUILD: the programs of the build in the folder BUILD
+# find the DLLs of its Qt and of the C++ runtime where the build has them
+# (the file BUILD/wine-path, which app/CMakeLists.txt writes). Not for a
+# check of the installer or the zip: those must hold every DLL themselves.
+wine_use_build_dlls() {
+  [[ ! -e $1/wine-path ]] || export WINEPATH="$(<"$1/wine-path")"
+}
+
 # wine_start: one Wine server, with its background programs, for a whole
 # run, in the prefix of wine_use (set up first if it is new). Started apart
 # from CTest: a background program that a test started would keep that

@@ -12,6 +12,7 @@ cmake --build "$build" --target zarno-screenshot
 
 source scripts/lib-wine.sh
 wine_use "$build"
+wine_use_build_dlls "$build"
 xvfb-run -a -s "-screen 0 1024x768x24" \
   "$wine" explorer /desktop=ZarnoShot,800x600 \
   "$build/app/tools/zarno-screenshot.exe" "Z:$PWD/docs/window-windows.png"

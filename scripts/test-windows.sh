@@ -2,9 +2,10 @@
 # Builds the Windows programs, the window among them, and their tests with
 # MinGW-w64 (build-windows/) and runs the tests under Wine, on loopback, with
 # a Wine prefix of the build's own (build-windows/wine), made on the first
-# run and kept; among them the check of the installer and the zip. The
-# window needs a static Qt for Windows: scripts/build-qt-windows.sh builds it
-# once per machine into a cache outside the clone. The end-to-end tests take
+# run and kept; among them the check of the installer and the zip, which
+# verifies their signatures. The window needs a Qt for Windows (DLLs):
+# scripts/build-qt-windows.sh builds it once per machine into a cache
+# outside the clone. The end-to-end tests take
 # the Linux side from a small Linux build of the same sources without Qt
 # (build-windows/linux). The two builds are the presets "windows" and
 # "windows-linux" of CMakePresets.json. The last line printed is CTest's
@@ -12,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis osslsigncode openssl
 
 jobs=$(nproc)
 build="$PWD/build-windows"
