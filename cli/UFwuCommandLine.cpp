@@ -11,7 +11,7 @@ const char Description[] =
     "asks them for their versions, checks a package once and uploads it to every device.";
 
 const char Footer[] =
-    "Exit status: 0 every device done; 1 a device failed (the others still ran to the end)\n"
+    "Exit status: 0 every device done (or verified); 1 a device failed (the others still ran to the end)\n"
     "or the system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
     "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
 
