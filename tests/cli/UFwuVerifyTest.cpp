@@ -4,6 +4,8 @@
 #include "cli/UDeviceRun.h"
 #include "cli/UJsonReport.h"
 #include "cli/UReportText.h"
+#include "cli/UVerifyRun.h"
+#include "package/UPackageType.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
@@ -12,6 +14,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <ZarnoBuildSettings.h>
 
 namespace {
 
@@ -88,7 +92,7 @@ TEST_F(FwuVerify, ProvesAChangeOfVersionsOrSaysWhyNot)
 TEST_F(FwuVerify, ExpectedVersionsAreTheOnlyOnesThatVerify)
 {
   TTempFolder Folder;
-  TDeviceRack Rack(4, 141, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
+  TDeviceRack Rack(4, 145, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
     if (Device == 0 || Device == 1) {
       Options.ApplyAfter = 50ms;
       Options.RestartTime = 0ms;
@@ -115,6 +119,36 @@ TEST_F(FwuVerify, ExpectedVersionsAreTheOnlyOnesThatVerify)
   const TFwuRun Cop = RunFwuForTest(VerifyArguments(Rack, Package, 1, {"--expect-cop", "12"}));
   EXPECT_EQ(Cop.Status, 0) << Cop.Out;
   EXPECT_THAT(LineOf(Cop.Out, Rack.Host(0)), testing::StartsWith(Rack.Host(0) + ": verified: "));
+}
+
+// Ctrl+C while the device is waited for ends the wait at once, as cancelled at verify.
+TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 149, Folder.Path());
+  const TTestPackage Package = WriteTestPackage(Folder / "main.fwu", 3000);
+  const std::vector<std::uint8_t> Body = Package.Body;
+  TImageReader Image(Body);
+  TUploadSettings Upload;
+  Upload.Port = Rack.FtpPort();
+  Upload.User = ZarnoBuildSettings::FtpUser;
+  Upload.Password = ZarnoBuildSettings::FtpPassword;
+  TVerifySettings Verify;
+  Verify.Port = Rack.UdpPort();
+  Verify.Timeout = 60s;
+  Verify.FirstPause = 30s;  // a pause blind to the stop would show
+  TCancel Cancel;
+  const auto Start = std::chrono::steady_clock::now();
+  const TDeviceResult Result =
+      SendAndVerify({Rack.Host(0), TIPv4Octets{127, 0, 0, 149}, {}}, Upload,
+                    *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Verify, Cancel, [&](TStep Step) {
+                      if (Step == TStep::Verify)
+                        Cancel.Request();
+                    });
+  EXPECT_EQ(Result.Outcome, TOutcome::Cancelled);
+  EXPECT_EQ(Result.Step, TStep::Verify);
+  EXPECT_EQ(Result.Versions, (TDeviceVersions{{2, 1, 0}, 12}));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
 }
 
 // Before and after in every form; a verified device counts as a success.
