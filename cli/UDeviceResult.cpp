@@ -7,6 +7,8 @@ std::string TDeviceVersions::MainText() const
   return std::to_string(Main[0]) + "." + std::to_string(Main[1]) + "." + std::to_string(Main[2]);
 }
 
+std::string TDeviceVersions::ShortText() const { return MainText() + " / " + std::to_string(Cop); }
+
 const char* StepName(TStep Step)
 {
   switch (Step) {
@@ -18,6 +20,8 @@ const char* StepName(TStep Step)
     return "upload";
   case TStep::Confirm:
     return "confirm";
+  case TStep::Verify:
+    return "verify";
   }
   return "";
 }
@@ -31,6 +35,8 @@ const char* OutcomeName(TOutcome Outcome)
     return "failed";
   case TOutcome::Cancelled:
     return "cancelled";
+  case TOutcome::Verified:
+    return "verified";
   }
   return "";
 }

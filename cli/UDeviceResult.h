@@ -12,9 +12,15 @@ enum class TStep {
   Connect,   // the FTP connection and login
   Upload,    // "PORT", "STOR" and the image on the data connection
   Confirm,   // the whole image taken; waiting for the device's final reply
+  Verify,    // the versions read again after the upload (--verify)
 };
 
-enum class TOutcome { Done, Failed, Cancelled };
+enum class TOutcome {
+  Done,
+  Failed,
+  Cancelled,
+  Verified,  // done, and the versions read after the upload prove it (--verify)
+};
 
 struct TDeviceVersions {
   std::array<int, 3> Main{0, 0, 0};  // major, minor, build; 0.0.0: an old device firmware
@@ -24,6 +30,10 @@ struct TDeviceVersions {
   bool Old() const { return Main == std::array<int, 3>{0, 0, 0}; }
   // "2.1.0", or "Old version".
   std::string MainText() const;
+  // "2.1.0 / 12", as a verified result shows it.
+  std::string ShortText() const;
+
+  bool operator==(const TDeviceVersions&) const = default;
 };
 
 struct TDeviceResult {
@@ -31,6 +41,7 @@ struct TDeviceResult {
   TStep Step = TStep::Connect;  // the step it ended in
   TOutcome Outcome = TOutcome::Failed;
   std::optional<TDeviceVersions> Versions;  // a version query that succeeded
+  std::optional<TDeviceVersions> VersionsAfter;  // read again after the upload (--verify)
   std::int64_t Bytes = 0;                   // of the image, taken for sending
   double Seconds = 0;
   std::string Error;   // what went wrong and, where the cause is known, what to do
@@ -38,7 +49,7 @@ struct TDeviceResult {
   bool SystemLimit = false;  // failed for want of files or sockets of this PC, not for the device
 };
 
-// "versions", "connect", "upload", "confirm".
+// "versions", "connect", "upload", "confirm", "verify".
 const char* StepName(TStep Step);
-// "done", "failed", "cancelled".
+// "done", "failed", "cancelled", "verified".
 const char* OutcomeName(TOutcome Outcome);

@@ -11,7 +11,7 @@ const char Description[] =
     "asks them for their versions, checks a package once and uploads it to every device.";
 
 const char Footer[] =
-    "Exit status: 0 every device done; 1 a device failed (the others still ran to the end)\n"
+    "Exit status: 0 every device done (or verified); 1 a device failed (the others still ran to the end)\n"
     "or the system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
     "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
 
@@ -37,6 +37,67 @@ void AddTimeout(CLI::App& Command, const char* Name, std::optional<int>& Value, 
       ->check(CLI::Range(1, 3600000).description(""))
       ->default_str(std::to_string(Default.count()))
       ->group("Time-outs, in milliseconds (raise them for a slow link)");
+}
+
+const char VerifyGroup[] = "Proof of the update: the versions read again after the upload";
+
+// "2.2.0": three numbers from 0 to 255, as the version query reads them.
+std::array<int, 3> ParseMainVersion(const std::string& Text)
+{
+  std::array<int, 3> Main{};
+  std::size_t Begin = 0;
+  for (std::size_t Part = 0; Part < 3; ++Part) {
+    const std::size_t End = Part < 2 ? Text.find('.', Begin) : Text.size();
+    const std::string Number = End == std::string::npos ? std::string() : Text.substr(Begin, End - Begin);
+    if (Number.empty() || Number.size() > 3 || Number.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(Number) > 255)
+      throw CLI::ValidationError("--expect-main takes a version of the form 2.2.0 (each number 0 to 255), not \"" +
+                                 Text + "\"");
+    Main[Part] = std::stoi(Number);
+    Begin = End + 1;
+  }
+  return Main;
+}
+
+void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
+{
+  CLI::Option* Verify =
+      Send.add_flag("--verify", Options.Verify,
+                    "Read each device's versions before the upload and again after it, until they change; "
+                    "\"verified\" only when they did")
+          ->group(VerifyGroup);
+  Send.add_option("--udp-port", Options.UdpPort, "The devices' version port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str()
+      ->needs(Verify)
+      ->group(VerifyGroup);
+  Send.add_option("--verify-timeout", Options.VerifyTimeoutS,
+                  "How long a device may take to report new versions after it confirmed the image")
+      ->type_name("SECONDS")
+      ->check(CLI::Range(1, 3600).description(""))
+      ->capture_default_str()
+      ->needs(Verify)
+      ->group(VerifyGroup);
+  Send.add_option("--verify-interval-ms", Options.VerifyIntervalMs,
+                  "The pause before the first reading after the upload; each further one doubles, up to 8 s")
+      ->type_name("MS")
+      ->check(CLI::Range(1, 60000).description(""))
+      ->capture_default_str()
+      ->needs(Verify)
+      ->group(VerifyGroup);
+  Send.add_option_function<std::string>(
+          "--expect-main", [&Options](const std::string& Text) { Options.ExpectMain = ParseMainVersion(Text); },
+          "\"verified\" means exactly this main firmware version, also unchanged (a re-flash)")
+      ->type_name("A.B.C")
+      ->needs(Verify)
+      ->group(VerifyGroup);
+  Send.add_option("--expect-cop", Options.ExpectCop,
+                  "\"verified\" means exactly this co-processor version, also unchanged (a re-flash)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 255).description(""))
+      ->needs(Verify)
+      ->group(VerifyGroup);
 }
 
 }  // namespace
@@ -70,6 +131,7 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
              "How long a device may take to open the data connection back to this PC");
   AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, TFtpClient::DefaultTransferTimeout,
              "How long a device may take to accept each 32 KiB of the image");
+  AddVerifyOptions(*Send, Options);
 
   CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");
   Inspect->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();

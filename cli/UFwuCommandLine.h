@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,13 @@ struct TFwuOptions {
   std::optional<int> ReplyTimeoutMs;
   std::optional<int> DataConnectTimeoutMs;
   std::optional<int> TransferTimeoutMs;
+
+  // send --verify: the versions read again after the upload until they change.
+  bool Verify = false;
+  int VerifyTimeoutS = 120;     // from the device's confirmation on
+  int VerifyIntervalMs = 1000;  // the first pause; each further one doubles, up to 8 s
+  std::optional<std::array<int, 3>> ExpectMain;  // "verified" means exactly these, when set
+  std::optional<int> ExpectCop;
 };
 
 // Describes the command line in App, bound to Options; after App's parse,

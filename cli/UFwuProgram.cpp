@@ -12,6 +12,7 @@
 #include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
 #include "cli/UUploadRun.h"
+#include "cli/UVerifyRun.h"
 #include "program/UUsageError.h"
 #include "cli/UVersionsRun.h"
 #include "program/UToolCommandLine.h"
@@ -125,6 +126,18 @@ TUploadSettings UploadSettings(const TFwuOptions& Options)
   return Settings;
 }
 
+TVerifySettings VerifySettings(const TFwuOptions& Options)
+{
+  TVerifySettings Settings;
+  Settings.Port = Options.UdpPort;
+  Settings.Timeout = std::chrono::seconds(Options.VerifyTimeoutS);
+  Settings.FirstPause = std::chrono::milliseconds(Options.VerifyIntervalMs);
+  Settings.LongestPause = std::max(Settings.FirstPause, Settings.LongestPause);
+  Settings.ExpectMain = Options.ExpectMain;
+  Settings.ExpectCop = Options.ExpectCop;
+  return Settings;
+}
+
 int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
@@ -160,8 +173,11 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     Progress.push_back(Readers.back().get());
   }
   const TUploadSettings Settings = UploadSettings(Options);
+  const TVerifySettings Verify = VerifySettings(Options);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
+    if (Options.Verify)
+      return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
     return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
   });
   return EndOfRun(Results, Console);

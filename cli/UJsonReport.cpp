@@ -13,6 +13,14 @@ nlohmann::ordered_json TextOrNull(const std::string& Text)
   return Text.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(Utf8OrEscaped(Text));
 }
 
+nlohmann::ordered_json VersionsJson(const std::optional<TDeviceVersions>& Versions)
+{
+  if (!Versions)
+    return nullptr;
+  const TDeviceVersions& V = *Versions;
+  return {{"main", V.Old() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(V.MainText())}, {"cop", V.Cop}};
+}
+
 }  // namespace
 
 std::string JsonResultLine(const TDeviceResult& Result)
@@ -21,12 +29,10 @@ std::string JsonResultLine(const TDeviceResult& Result)
   Line["host"] = Utf8OrEscaped(Result.Host);
   Line["step"] = StepName(Result.Step);
   Line["outcome"] = OutcomeName(Result.Outcome);
-  if (Result.Versions) {
-    const TDeviceVersions& V = *Result.Versions;
-    Line["versions"] = {{"main", V.Old() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(V.MainText())}, {"cop", V.Cop}};
-  } else {
-    Line["versions"] = nullptr;
-  }
+  Line["versions"] = VersionsJson(Result.Versions);
+  // Only where they were read again: send --verify.
+  if (Result.VersionsAfter)
+    Line["versions_after"] = VersionsJson(Result.VersionsAfter);
   Line["bytes"] = Result.Bytes;
   Line["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
   Line["error"] = TextOrNull(Result.Error);

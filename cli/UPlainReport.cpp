@@ -16,6 +16,8 @@ const char* StepBegunText(TStep Step)
     return "uploading";
   case TStep::Confirm:
     return "waiting for the device to confirm";
+  case TStep::Verify:
+    return "asking for the versions again, until they change";
   }
   return "";
 }

@@ -42,6 +42,9 @@ std::string ResultText(const TDeviceResult& Result)
       return VersionsText(*Result.Versions);
     return "done, " + SizeText(Result.Bytes) + " in " + Fixed(Result.Seconds, 2) + " s (" +
            RateText(Result.Bytes, Result.Seconds) + ")";
+  case TOutcome::Verified:
+    return "verified: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) + " \u2192 " +
+           (Result.VersionsAfter ? Result.VersionsAfter->ShortText() : std::string("-"));
   case TOutcome::Cancelled:
     return std::string("cancelled at ") + StepName(Result.Step);
   case TOutcome::Failed:
@@ -55,12 +58,12 @@ std::string ResultText(const TDeviceResult& Result)
 
 std::string SummaryText(const std::vector<TDeviceResult>& Results)
 {
-  std::size_t Counts[3] = {0, 0, 0};
+  std::size_t Counts[4] = {0, 0, 0, 0};
   for (const TDeviceResult& Result : Results)
     ++Counts[static_cast<int>(Result.Outcome)];
   std::string Text = std::to_string(Results.size()) + (Results.size() == 1 ? " device:" : " devices:");
   const char* Separator = " ";
-  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Failed, TOutcome::Cancelled})
+  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Failed, TOutcome::Cancelled})
     if (Counts[static_cast<int>(Outcome)] > 0) {
       Text += Separator + std::to_string(Counts[static_cast<int>(Outcome)]) + " " + OutcomeName(Outcome);
       Separator = ", ";

@@ -16,8 +16,8 @@ std::string RateText(std::int64_t Bytes, double Seconds);
 // device reads "Old version".
 std::string VersionsText(const TDeviceVersions& Versions);
 // How the device ended, without its host: "done, 16.0 MiB in 1.30 s (12.3
-// MiB/s)", "main firmware ...", "failed at connect: <error> (<detail>)",
-// "cancelled at upload".
+// MiB/s)", "main firmware ...", "verified: 2.1.0 / 12 → 2.2.0 / 12" (before and
+// after the upload), "failed at connect: <error> (<detail>)", "cancelled at upload".
 std::string ResultText(const TDeviceResult& Result);
-// "20 devices: 18 done, 2 failed." (outcomes that no device had are left out).
+// "20 devices: 18 done, 2 failed."; "20 devices: 20 verified." (outcomes that no device had are left out).
 std::string SummaryText(const std::vector<TDeviceResult>& Results);

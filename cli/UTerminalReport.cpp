@@ -127,6 +127,9 @@ std::string TTerminalReport::LiveLine(std::size_t Device) const
   case TStep::Connect:
     Line += "connecting";
     break;
+  case TStep::Verify:
+    Line += "asking for the versions again, until they change (" + Seconds(Elapsed) + ")";
+    break;
   case TStep::Upload:
   case TStep::Confirm: {
     const std::int64_t Size = FImages[Device]->Size();

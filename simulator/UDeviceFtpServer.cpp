@@ -397,9 +397,21 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
     return;
   }
   std::vector<std::uint8_t> Chunk(256 * 1024);
+  // Over a slow link each read takes at most a twentieth of a second's worth,
+  // and waits until the link would have brought the bytes read so far.
+  const std::size_t ReadSize =
+      FScript.LinkRate > 0
+          ? static_cast<std::size_t>(std::clamp<std::int64_t>(FScript.LinkRate / 20, 1, std::int64_t{256} * 1024))
+          : Chunk.size();
+  const auto LinkStart = std::chrono::steady_clock::now();
   std::int64_t Received = 0;
   bool Stalled = false;
   for (;;) {
+    if (FScript.LinkRate > 0) {
+      const auto Due = LinkStart + std::chrono::microseconds(Received * 1000000 / FScript.LinkRate);
+      if (const auto Now = std::chrono::steady_clock::now(); Due > Now)
+        Pause(std::chrono::ceil<std::chrono::milliseconds>(Due - Now));
+    }
     if (FScript.StallDataAfter >= 0 && Received >= FScript.StallDataAfter && !Stalled) {
       Stalled = true;
       if (FScript.OnStall)
@@ -409,7 +421,7 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
     std::size_t Length = 0;
     const asio::error_code Error = Wait(
         [&](auto Handler) {
-          FData.async_read_some(asio::buffer(Chunk), [&Length, Handler](const asio::error_code& E, std::size_t N) {
+          FData.async_read_some(asio::buffer(Chunk.data(), ReadSize), [&Length, Handler](const asio::error_code& E, std::size_t N) {
             Length = N;
             Handler(E);
           });

@@ -61,6 +61,10 @@ struct TFtpServerScript {
   // device busy with its flash: the client's writes stall, so whatever cuts
   // the upload meanwhile cuts it mid-send.
   std::int64_t StallDataAfter = -1;
+  // Above 0: the data connection is read at most this many bytes per second,
+  // as over a slow link, in pieces of the one buffer, so that an image of
+  // Size bytes takes Size / LinkRate seconds.
+  std::int64_t LinkRate = 0;
   // What the control connection does after the data: the final reply, an
   // orderly close without it, or a reset.
   TAfterData AfterData = TAfterData::FinalReply;

@@ -48,7 +48,27 @@ void ScriptVersions(TVersionResponder& Device, const TSimulatorOptions& Options)
   Device.ScriptRequests({}, TResponderAnswer::Raw(VersionReply(Options)));
 }
 
+std::string VersionsLine(const TSimulatorOptions& Options)
+{
+  return "main firmware " + std::to_string(Options.Main[0]) + "." + std::to_string(Options.Main[1]) + "." +
+         std::to_string(Options.Main[2]) + ", co-processor " + std::to_string(Options.Cop);
+}
+
 }  // namespace
+
+void NextVersions(TSimulatorOptions& Options, std::uint8_t Kind)
+{
+  if (Kind == PackageKindCop) {
+    Options.Cop = Options.NextCop ? *Options.NextCop : static_cast<std::uint8_t>(Options.Cop == 255 ? 1 : Options.Cop + 1);
+  } else if (Options.NextMain) {
+    std::copy(Options.NextMain->begin(), Options.NextMain->end(), Options.Main);
+  } else if (Options.Main[1] < 255) {
+    ++Options.Main[1];
+  } else {
+    Options.Main[0] = static_cast<std::uint8_t>(Options.Main[0] + 1);
+    Options.Main[1] = 0;
+  }
+}
 
 std::string BindFailureText(const char* Protocol, std::uint16_t Port, const std::string& Address,
                             const std::error_code& Error)
@@ -88,6 +108,7 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
   Script.KeepLog = false;
   Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
   Script.StallDataAfter = FOptions.StallDataAfter;
+  Script.LinkRate = FOptions.LinkRate;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };
   if (PrintStall)
     Script.OnStall = [PrintStall](const std::string& Name, std::int64_t Size) {
@@ -97,6 +118,42 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
     FFtp = std::make_unique<TDeviceFtpServer>(std::move(Script), FOptions.FtpPort, Address);
   } catch (const std::system_error& Failure) {
     throw std::runtime_error(BindFailureText("TCP", FOptions.FtpPort, FOptions.Address, Failure.code()));
+  }
+  if (FOptions.ApplyAfter)
+    FApplier = std::thread([this] { Apply(); });
+}
+
+TDeviceSimulator::~TDeviceSimulator()
+{
+  {
+    std::lock_guard Lock(FApplyMutex);
+    FStopping = true;
+  }
+  FApplyChanged.notify_all();
+  if (FApplier.joinable())
+    FApplier.join();
+}
+
+void TDeviceSimulator::Apply()
+{
+  std::unique_lock Lock(FApplyMutex);
+  for (;;) {
+    FApplyChanged.wait(Lock, [this] { return FStopping || FApplyDue; });
+    // A further image before the due time starts the delay afresh.
+    while (!FStopping && std::chrono::steady_clock::now() < *FApplyDue)
+      FApplyChanged.wait_until(Lock, *FApplyDue);
+    if (FStopping)
+      return;
+    FApplyDue.reset();
+    const std::uint8_t Kind = FApplyKind;
+    FDevice->ScriptHandshakes({});
+    FDevice->ScriptRequests({});
+    FPrint("restarting: no answers for " + std::to_string(FOptions.RestartTime.count()) + " ms");
+    if (FApplyChanged.wait_for(Lock, FOptions.RestartTime, [this] { return FStopping; }))
+      return;
+    NextVersions(FOptions, Kind);
+    ScriptVersions(*FDevice, FOptions);
+    FPrint("restarted: " + VersionsLine(FOptions));
   }
 }
 
@@ -124,5 +181,14 @@ void TDeviceSimulator::Received(const TFtpServerUpload& Upload)
     Line += "; not kept: " + Failure;
   else if (!Good)
     Line += "; kept aside as " + Kept;
+  else if (FOptions.ApplyAfter) {
+    {
+      std::lock_guard Lock(FApplyMutex);
+      FApplyDue = std::chrono::steady_clock::now() + *FOptions.ApplyAfter;
+      FApplyKind = FindPackageTypeByRemoteName(Upload.Name)->Kind;
+    }
+    FApplyChanged.notify_all();
+    Line += "; taking it in " + std::to_string(FOptions.ApplyAfter->count()) + " ms";
+  }
   FPrint(Line);
 }

@@ -3,7 +3,10 @@
 
 #include "net/UDeviceProtocol.h"
 
+#include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -32,6 +35,18 @@ struct TSimulatorOptions {
   // goes on the control connection, so that tests cut an upload surely
   // mid-way.
   std::int64_t StallDataAfter = -1;
+
+  // The device taking an image: set, a good image it kept changes the
+  // versions it reports this long after the upload, once it has restarted
+  // (RestartTime without an answer). Unset: images change nothing.
+  std::optional<std::chrono::milliseconds> ApplyAfter;
+  std::chrono::milliseconds RestartTime{2000};
+  // The versions a main image, or a co-processor image, brings; unset: the
+  // current ones with the minor number (the co-processor version) raised by one.
+  std::optional<std::array<std::uint8_t, 3>> NextMain;
+  std::optional<std::uint8_t> NextCop;
+  // Bytes per second the data connection is read at, as over a slow link; 0: as fast as it comes.
+  std::int64_t LinkRate = 0;
 };
 
 // Describes the simulator's command line in App, bound to Options. A value

@@ -4,8 +4,14 @@
 // process, its maximum resident set) beside the image size. The devices count
 // the bytes without keeping them, so that the updater is what is measured.
 //
+// Then a rack as slow as real devices: 32 devices each reading at 10 MB/s
+// (a link of that rate), all at once with --jobs 32, beside one such device
+// alone.
+//
 // Goals: with 8 devices the aggregate throughput is at least 0.8 of a single
-// device's; the peak memory stays within the image size plus 16 MiB.
+// device's; the peak memory stays within the image size plus 16 MiB. The 32
+// devices at 10 MB/s take at most 1.1 times as long as the one, within the
+// same memory.
 #include "cli/UDeviceRun.h"
 #include "stream/UImageReader.h"
 #include "cli/UUploadRun.h"
@@ -35,8 +41,10 @@ namespace {
 constexpr std::size_t PayloadSize = 16 * 1024 * 1024;
 constexpr int MostDevices = 32;
 const int DeviceCounts[] = {1, 8, 32};
+constexpr std::int64_t LinkRate = 10000000;  // bytes per second of each slow device
 
 std::string Host(int Device) { return "127.0.0." + std::to_string(201 + Device); }
+std::string SlowHost(int Device) { return "127.0.0." + std::to_string(151 + Device); }
 
 // The package file, its image loaded once, and the devices, made once for all runs.
 struct TSetup {
@@ -59,13 +67,19 @@ struct TSetup {
     for (int Device = 0; Device < MostDevices; ++Device)
       Devices.push_back(std::make_unique<TDeviceFtpServer>(Script, Device == 0 ? 0 : Devices[0]->Port(),
                                                            asio::ip::make_address_v4(Host(Device))));
+    Script.LinkRate = LinkRate;
+    for (int Device = 0; Device < MostDevices; ++Device)
+      SlowDevices.push_back(std::make_unique<TDeviceFtpServer>(
+          Script, Device == 0 ? 0 : SlowDevices[0]->Port(), asio::ip::make_address_v4(SlowHost(Device))));
   }
   std::uint16_t Port() const { return Devices[0]->Port(); }
+  std::uint16_t SlowPort() const { return SlowDevices[0]->Port(); }
 
   TTempFolder Folder{TTempFolder::TPlace::Memory};
   std::string PackageFile;
   TMemoryStream Image;
   std::vector<std::unique_ptr<TDeviceFtpServer>> Devices;
+  std::vector<std::unique_ptr<TDeviceFtpServer>> SlowDevices;  // each at LinkRate
 };
 
 TSetup& Setup()
@@ -83,18 +97,18 @@ public:
 
 // The send of zarno-fwu once the package is loaded: every device at once,
 // each with its own read of the one image.
-void BM_Send(benchmark::State& State)
+void Send(benchmark::State& State, bool Slow)
 {
   TSetup& S = Setup();
   const int Count = static_cast<int>(State.range(0));
   std::vector<std::string> Hosts;
   std::vector<TNamedDevice> Devices;
   for (int Device = 0; Device < Count; ++Device) {
-    Hosts.push_back(Host(Device));
+    Hosts.push_back(Slow ? SlowHost(Device) : Host(Device));
     Devices.push_back({Hosts.back(), LookUpDevice(Hosts.back()), {}});
   }
   TUploadSettings Settings;
-  Settings.Port = S.Port();
+  Settings.Port = Slow ? S.SlowPort() : S.Port();
   Settings.User = ZarnoBuildSettings::FtpUser;
   Settings.Password = ZarnoBuildSettings::FtpPassword;
   const std::span<const std::uint8_t> Image(S.Image.Data(), static_cast<std::size_t>(S.Image.Size()));
@@ -113,7 +127,14 @@ void BM_Send(benchmark::State& State)
   }
   State.SetBytesProcessed(State.iterations() * Count * S.Image.Size());
 }
+
+void BM_Send(benchmark::State& State) { Send(State, false); }
 BENCHMARK(BM_Send)->ArgName("devices")->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Each device reads at 10 MB/s: the rack should take as long as its slowest device.
+void BM_SendAt10MBps(benchmark::State& State) { Send(State, true); }
+BENCHMARK(BM_SendAt10MBps)->ArgName("devices")->Arg(1)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // The high-water mark of the resident memory of a running process ("VmHWM"
@@ -130,13 +151,13 @@ std::int64_t HighWaterMark(long long Pid)
 // The peak resident memory, in bytes, of one run of the program itself. Read
 // from the running process: what wait4 reports of a child also counts the
 // memory of this process, which it shared until the exec.
-std::int64_t ProgramPeakMemory(int Count)
+std::int64_t ProgramPeakMemory(int Count, bool Slow = false)
 {
   TSetup& S = Setup();
   std::vector<std::string> Arguments{"send", S.PackageFile, "--json", "--jobs", std::to_string(Count),
-                                     "--ftp-port", std::to_string(S.Port())};
+                                     "--ftp-port", std::to_string(Slow ? S.SlowPort() : S.Port())};
   for (int Device = 0; Device < Count; ++Device)
-    Arguments.push_back(Host(Device));
+    Arguments.push_back(Slow ? SlowHost(Device) : Host(Device));
   TChildProcess Program(ZARNO_FWU, Arguments);
   std::int64_t Peak = 0;
   while (Program.Running()) {
@@ -155,8 +176,12 @@ public:
   {
     ConsoleReporter::ReportRuns(Runs);
     for (const Run& R : Runs)
-      if (!R.error_occurred && R.run_type == Run::RT_Aggregate && R.aggregate_name == "median")
-        FRates[R.run_name.args] = R.counters.at("bytes_per_second").value / (1024.0 * 1024.0);
+      if (!R.error_occurred && R.run_type == Run::RT_Aggregate && R.aggregate_name == "median") {
+        if (R.run_name.function_name == "BM_Send")
+          FRates[R.run_name.args] = R.counters.at("bytes_per_second").value / (1024.0 * 1024.0);
+        else
+          FSlowSeconds[R.run_name.args] = R.GetAdjustedRealTime() / 1000.0;  // the unit is ms
+      }
   }
   void Finalize() override
   {
@@ -172,10 +197,20 @@ public:
                   Count, Count == 1 ? " " : "s", Rate, Single > 0 ? Rate / Single : 0.0, Peak, Peak - ImageMiB);
     }
     std::printf("Goals: 8 devices at least 0.80 of one; peak memory within the image + 16 MiB.\n");
+
+    const double One = FSlowSeconds["devices:1"];
+    const double Rack = FSlowSeconds["devices:32"];
+    const double SlowPeak = static_cast<double>(ProgramPeakMemory(MostDevices, true)) / (1024.0 * 1024.0);
+    std::printf("\nEach device at %.0f MB/s (median of 3): 1 device %.2f s, 32 devices with --jobs 32 %.2f s "
+                "(%.3f of one)   zarno-fwu peak memory %5.1f MiB (image + %.1f MiB)\n",
+                static_cast<double>(LinkRate) / 1e6, One, Rack, One > 0 ? Rack / One : 0.0, SlowPeak,
+                SlowPeak - ImageMiB);
+    std::printf("Goals: the 32 within 1.10 of the one; peak memory within the image + 16 MiB.\n");
   }
 
 private:
   std::map<std::string, double> FRates;
+  std::map<std::string, double> FSlowSeconds;  // real time of one send
 };
 
 }  // namespace

@@ -66,8 +66,24 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoPackage", {"send"}, 2, "", "zarno-fwu: PACKAGE is required" + SeeHelp},
         TUsageCase{"NoDevice", {"versions"}, 2, "",
                    "zarno-fwu: no device given: name its address, or a hosts file with --hosts FILE" + SeeHelp},
-        TUsageCase{"SendTakesNoVersionPort", {"send", "p.fwu", "--udp-port", "7000", "10.0.0.1"}, 2, "",
-                   "zarno-fwu: unknown option --udp-port" + SeeHelp},
+        TUsageCase{"SendTakesTheVersionPortOnlyToVerify", {"send", "p.fwu", "--udp-port", "7000", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --udp-port requires --verify" + SeeHelp},
+        TUsageCase{"ExpectedVersionWithoutVerify", {"send", "p.fwu", "--expect-main", "2.2.0", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --expect-main requires --verify" + SeeHelp},
+        TUsageCase{"VerifyTimeoutWithoutVerify", {"send", "p.fwu", "--verify-timeout", "10", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --verify-timeout requires --verify" + SeeHelp},
+        TUsageCase{"ExpectedMainOfTwoNumbers", {"send", "p.fwu", "--verify", "--expect-main", "2.2", "10.0.0.1"}, 2,
+                   "", "zarno-fwu: --expect-main takes a version of the form 2.2.0 (each number 0 to 255), not \"2.2\"" + SeeHelp},
+        TUsageCase{"ExpectedMainBeyond255", {"send", "p.fwu", "--verify", "--expect-main", "2.256.0", "10.0.0.1"}, 2,
+                   "", "zarno-fwu: --expect-main takes a version of the form 2.2.0 (each number 0 to 255), not \"2.256.0\"" + SeeHelp},
+        TUsageCase{"ExpectedMainWithASign", {"send", "p.fwu", "--verify", "--expect-main", "2.+2.0", "10.0.0.1"}, 2,
+                   "", "zarno-fwu: --expect-main takes a version of the form 2.2.0 (each number 0 to 255), not \"2.+2.0\"" + SeeHelp},
+        TUsageCase{"ExpectedCopOutOfRange", {"send", "p.fwu", "--verify", "--expect-cop", "0", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --expect-cop: Value 0 not in range 1 to 255" + SeeHelp},
+        TUsageCase{"VerifyTimeoutOutOfRange", {"send", "p.fwu", "--verify", "--verify-timeout", "0", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --verify-timeout: Value 0 not in range 1 to 3600" + SeeHelp},
+        TUsageCase{"VerifyIntervalOutOfRange", {"send", "p.fwu", "--verify", "--verify-interval-ms", "60001", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --verify-interval-ms: Value 60001 not in range 1 to 60000" + SeeHelp},
         TUsageCase{"VersionsTakesNoTimeOut", {"versions", "--reply-timeout-ms", "1000", "10.0.0.1"}, 2, "",
                    "zarno-fwu: unknown option --reply-timeout-ms" + SeeHelp},
         TUsageCase{"TimeOutOutOfRange", {"send", "p.fwu", "--data-timeout-ms", "0", "10.0.0.1"}, 2, "",
@@ -104,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Each command lists the options it takes and no other: the version port is
-// versions' alone, the FTP port and the time-outs send's. The time-outs show
+// versions' and send's (for --verify), the FTP port and the time-outs send's. The time-outs show
 // the FTP client's own defaults, in the unit they are given in.
 TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
 {
@@ -119,7 +135,9 @@ TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
   for (const char* Shown : {"--ftp-port PORT=21", "--reply-timeout-ms MS=180000", "--data-timeout-ms MS=10000",
                             "--transfer-timeout-ms MS=180000"})
     EXPECT_THAT(Send.Out, HasSubstr(Shown));
-  EXPECT_THAT(Send.Out, Not(HasSubstr("--udp-port")));
+  for (const char* Shown : {"--udp-port PORT=7000", "--verify", "--verify-timeout SECONDS=120",
+                            "--verify-interval-ms MS=1000", "--expect-main A.B.C", "--expect-cop N"})
+    EXPECT_THAT(Send.Out, HasSubstr(Shown));
 
   const TFwuRun Versions = RunFwuForTest({"versions", "--help"});
   EXPECT_THAT(Versions.Out, HasSubstr("--udp-port PORT=7000"));

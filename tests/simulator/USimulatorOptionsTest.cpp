@@ -42,6 +42,14 @@ std::string Settings(const TSimulatorOptions& O)
   Text << " ready " << (O.ReadyFile.empty() ? "-" : O.ReadyFile);
   if (O.StallDataAfter >= 0)
     Text << " stall " << O.StallDataAfter;
+  if (O.ApplyAfter)
+    Text << " apply " << O.ApplyAfter->count() << "ms restart " << O.RestartTime.count() << "ms";
+  if (O.NextMain)
+    Text << " next-main " << int{(*O.NextMain)[0]} << '.' << int{(*O.NextMain)[1]} << '.' << int{(*O.NextMain)[2]};
+  if (O.NextCop)
+    Text << " next-cop " << int{*O.NextCop};
+  if (O.LinkRate > 0)
+    Text << " link " << O.LinkRate;
   return Text.str();
 }
 
@@ -63,6 +71,15 @@ TEST(SimulatorOptions, TakesEverySetting)
        "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 0.0.255 cop 12 skip ready -"},
       {{"--udp-port", "17000", "--cop", "30", "--udp-port", "17001", "--cop", "5"},
        "127.0.0.1 udp 17001 ftp 21 store zarno-device-uploads main 2.1.0 cop 5 answers ready -"},
+      {{"--apply-after", "0.25", "--restart-seconds", "3", "--next-main", "3.0.1", "--next-cop", "13", "--link-rate",
+        "10000000"},
+       "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 2.1.0 cop 12 answers ready - apply 250ms restart "
+       "3000ms next-main 3.0.1 next-cop 13 link 10000000"},
+      {{"--apply-after", "0", "--restart-seconds", "0.005"},
+       "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 2.1.0 cop 12 answers ready - apply 0ms restart 5ms"},
+      {{"--apply-after", "3600"},
+       "127.0.0.1 udp 7000 ftp 21 store zarno-device-uploads main 2.1.0 cop 12 answers ready - apply 3600000ms "
+       "restart 2000ms"},
   };
   for (const TCase& Case : Cases) {
     const TParsed P = Parse(Case.Arguments);
@@ -91,6 +108,17 @@ TEST(SimulatorOptions, RefusesAMistakeWithItsReason)
       {{"--repeat"}, "--repeat: 1 required N missing"},
       {{"--silent", "--skip"}, "--silent, --repeat and --skip exclude one another"},
       {{"--skip", "--repeat", "3"}, "--silent, --repeat and --skip exclude one another"},
+      {{"--apply-after", "-1"}, "--apply-after takes seconds from 0 to 3600, such as 2 or 0.25, not \"-1\""},
+      {{"--apply-after", "3600.5"}, "--apply-after takes seconds from 0 to 3600, such as 2 or 0.25, not \"3600.5\""},
+      {{"--apply-after", "0.0001"}, "--apply-after takes seconds from 0 to 3600, such as 2 or 0.25, not \"0.0001\""},
+      {{"--restart-seconds", "2s"}, "--restart-seconds takes seconds from 0 to 3600, such as 2 or 0.25, not \"2s\""},
+      {{"--restart-seconds", "."}, "--restart-seconds takes seconds from 0 to 3600, such as 2 or 0.25, not \".\""},
+      {{"--next-main", "2.2"}, "--next-main takes a version of the form 2.1.0, not \"2.2\""},
+      {{"--next-main", "2.256.0"}, "each part of --next-main takes a number from 0 to 255, not \"256\""},
+      {{"--next-cop", "0"}, "--next-cop takes a number from 1 to 255, not \"0\""},
+      {{"--next-cop", "256"}, "--next-cop takes a number from 0 to 255, not \"256\""},
+      {{"--link-rate", "0"}, "--link-rate takes bytes per second from 1 to 1073741824, not \"0\""},
+      {{"--link-rate", "10MB"}, "--link-rate takes a number from 0 to 1073741824, not \"10MB\""},
       {{"--port", "21"}, "unknown option --port"},
       {{"127.0.0.12"}, "unexpected argument 127.0.0.12"},
   };
