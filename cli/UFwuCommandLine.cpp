@@ -50,7 +50,8 @@ const char ScanFooter[] =
 
 void DescribeScan(CLI::App& App, TFwuOptions& Options)
 {
-  CLI::App* Scan = App.add_subcommand("scan", "Find the devices that answer the version query on ranges of addresses");
+  CLI::App* Scan =
+      App.add_subcommand("scan", "Find the devices that answer the version query on ranges of addresses");
   Scan->footer(ScanFooter);
   Scan->add_option("RANGE", Options.Ranges,
                    "An address, a network A.B.C.D/N (N from 16 to 32) or a run A.B.C.D-E in the last group");

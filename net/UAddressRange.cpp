@@ -13,7 +13,8 @@ namespace {
 // A decimal number of one to three digits, or none.
 std::optional<int> SmallNumber(std::string_view Text)
 {
-  if (Text.empty() || Text.size() > 3 || !std::all_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; }))
+  const auto Digit = [](char C) { return C >= '0' && C <= '9'; };
+  if (Text.empty() || Text.size() > 3 || !std::all_of(Text.begin(), Text.end(), Digit))
     return std::nullopt;
   int Value = 0;
   std::from_chars(Text.data(), Text.data() + Text.size(), Value);

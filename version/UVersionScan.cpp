@@ -37,10 +37,11 @@ std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Ti
     std::error_code Error = asio::error::would_block;
     std::size_t Length = 0;
     asio::ip::udp::endpoint From;
-    FSocket.async_receive_from(asio::buffer(FScratch), From, [&](const std::error_code& Result, std::size_t Received) {
-      Error = Result;
-      Length = Received;
-    });
+    FSocket.async_receive_from(asio::buffer(FScratch), From,
+                               [&](const std::error_code& Result, std::size_t Received) {
+                                 Error = Result;
+                                 Length = Received;
+                               });
     FContext.restart();
     FContext.run_until(Deadline);
     if (!FContext.stopped()) {

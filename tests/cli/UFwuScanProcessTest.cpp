@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 TEST(FwuScanProgram, CtrlCEndsAScanAtOnce)
 {
   TChildProcess Fwu(ZARNO_FWU, {"scan", "127.0.0.0/16", "--rate", "1", "--udp-port", "9"});
-  ASSERT_TRUE(Fwu.WaitForOutput([](const std::string& Out) { return Out.find("Scanning 65534 addresses") != std::string::npos; },
-                                60s))
-      << Fwu.Output();
+  const auto Scanning = [](const std::string& Out) {
+    return Out.find("Scanning 65534 addresses") != std::string::npos;
+  };
+  ASSERT_TRUE(Fwu.WaitForOutput(Scanning, 60s)) << Fwu.Output();
   Fwu.Interrupt();
   const std::optional<int> Status = Fwu.Wait(1000ms);
   ASSERT_TRUE(Status) << "still running a second after Ctrl+C";

@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VersionScan, EveryHandshakeReplyCodeFindsTheDevice)
 {
-  for (const std::uint8_t Code : {VersionProtocol::ProceedCode, VersionProtocol::RepeatCode, VersionProtocol::SkipCode}) {
+  using namespace VersionProtocol;
+  for (const std::uint8_t Code : {ProceedCode, RepeatCode, SkipCode}) {
     TRecordingSocket Socket;
     Socket.Devices[Ip("127.0.5.7")] = {.Reply = {0x00, Code}};
     EXPECT_EQ(ProbeAddresses({Ip("127.0.5.7")}, Socket, SettingsOf(Socket)).size(), 1u) << int(Code);
