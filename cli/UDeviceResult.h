@@ -47,6 +47,9 @@ struct TDeviceResult {
   std::string Error;   // what went wrong and, where the cause is known, what to do
   std::string Detail;  // the client's own description of the failure, if any
   bool SystemLimit = false;  // failed for want of files or sockets of this PC, not for the device
+
+  // The address of this PC that reached the device (scan); empty when not known.
+  std::string LocalAddress;
 };
 
 // "versions", "connect", "upload", "confirm", "verify".

@@ -8,7 +8,8 @@ namespace {
 
 const char Description[] =
     "Updates the firmware of Zarno devices from a terminal, one device or a whole rack at once:\n"
-    "asks them for their versions, checks a package once and uploads it to every device.";
+    "asks them for their versions, checks a package once and uploads it to every device,\n"
+    "and finds the devices that answer on a network.";
 
 const char Footer[] =
     "Exit status: 0 every device done (or verified); 1 a device failed (the others still ran to the end)\n"
@@ -100,6 +101,36 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->group(VerifyGroup);
 }
 
+const char ScanFooter[] =
+    "Without a RANGE, the /24 network of each IPv4 adapter of this PC that is up and not loopback\n"
+    "is scanned, and the adapters are named first. A network of a prefix below /31 leaves out its\n"
+    "first address (the network's) and its last (the broadcast); at most 65536 addresses in all.\n"
+    "Each address gets the version handshake at most twice (the second only when the first had\n"
+    "no answer); those that answer are asked for their versions. Exit status: 0 a device was\n"
+    "found; 1 none answered; 2 bad usage; 130 stopped by Ctrl+C.";
+
+void DescribeScan(CLI::App& App, TFwuOptions& Options)
+{
+  CLI::App* Scan =
+      App.add_subcommand("scan", "Find the devices that answer the version query on ranges of addresses");
+  Scan->footer(ScanFooter);
+  Scan->add_option("RANGE", Options.Ranges,
+                   "An address, a network A.B.C.D/N (N from 16 to 32) or a run A.B.C.D-E in the last group");
+  Scan->add_option("--rate", Options.ScanRate, "How many handshake datagrams a second, at most")
+      ->type_name("N")
+      ->check(CLI::Range(1, 100000).description(""))
+      ->capture_default_str();
+  Scan->add_option("-j,--jobs", Options.Jobs, "How many found devices are asked for their versions at once")
+      ->type_name("N")
+      ->check(CLI::Range(1, 256).description(""))
+      ->capture_default_str();
+  Scan->add_flag("--json", Options.Json, "One JSON object per line for each device found, for scripts");
+  Scan->add_option("--udp-port", Options.UdpPort, "The devices' version port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str();
+}
+
 }  // namespace
 
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
@@ -135,12 +166,18 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
 
   CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");
   Inspect->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
+
+  DescribeScan(App, Options);
 }
 
 void FinishOptions(const CLI::App& App, TFwuOptions& Options)
 {
   if (App.get_subcommands().empty())
-    throw EUsage("name a command: versions, send or inspect");
+    throw EUsage("name a command: versions, send, inspect or scan");
+  if (App.got_subcommand("scan")) {
+    Options.Command = TFwuCommand::Scan;
+    return;
+  }
   if (App.got_subcommand("send"))
     Options.Command = TFwuCommand::Send;
   else if (App.got_subcommand("inspect"))

@@ -1,4 +1,4 @@
-// The command line of zarno-fwu: its three commands, their options and
+// The command line of zarno-fwu: its commands, their options and
 // their help texts.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-enum class TFwuCommand { Versions, Send, Inspect };
+enum class TFwuCommand { Versions, Send, Inspect, Scan };
 
 struct TFwuOptions {
   TFwuCommand Command = TFwuCommand::Versions;
@@ -34,6 +34,11 @@ struct TFwuOptions {
   int VerifyIntervalMs = 1000;  // the first pause; each further one doubles, up to 8 s
   std::optional<std::array<int, 3>> ExpectMain;  // "verified" means exactly these, when set
   std::optional<int> ExpectCop;
+
+  // scan: the ranges named (none: the networks of this PC's adapters) and
+  // the pace of its handshakes, in datagrams a second.
+  std::vector<std::string> Ranges;
+  int ScanRate = 200;
 };
 
 // Describes the command line in App, bound to Options; after App's parse,

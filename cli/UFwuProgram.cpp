@@ -9,6 +9,7 @@
 #include "cli/UPlainReport.h"
 #include "cli/UReportOutput.h"
 #include "cli/UReportText.h"
+#include "cli/UScanRun.h"
 #include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
 #include "cli/UUploadRun.h"
@@ -186,7 +187,7 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
 }  // namespace
 
 int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
-           const TNameLookUp& LookUp)
+           const TNameLookUp& LookUp, const TAdapterList& Adapters)
 {
   TFwuOptions Options;
   CLI::App App("", Program);
@@ -204,6 +205,9 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
       return Output.ExitStatus(RunVersions(Options, Console, Output, Cancel, LookUp));
     case TFwuCommand::Send:
       return Output.ExitStatus(RunSend(Options, Console, Output, Cancel, LookUp));
+
+    case TFwuCommand::Scan:
+      return Output.ExitStatus(RunScan(Options, Console, Output, Cancel, Adapters));
     }
   } catch (const ECancelled&) {
     return 130;

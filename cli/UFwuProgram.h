@@ -6,6 +6,7 @@
 #include "cli/UCancel.h"
 #include "cli/UTerminalReport.h"
 #include "net/UDeviceLookup.h"
+#include "net/UInterfaceAddress.h"
 
 #include <optional>
 #include <ostream>
@@ -21,6 +22,7 @@ struct TConsole {
 // Runs the command line Arguments (without the program's name) and returns
 // the exit status: 0 every device done, 1 a device failed, 2 bad usage or a
 // refused package, 130 stopped through Cancel. Host names are looked up
-// through LookUp.
+// through LookUp. A scan without a range lists this PC's adapters through
+// Adapters.
 int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
-           const TNameLookUp& LookUp = SystemNameLookUp);
+           const TNameLookUp& LookUp = SystemNameLookUp, const TAdapterList& Adapters = ListNetworkAdapters);

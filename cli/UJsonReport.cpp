@@ -37,6 +37,10 @@ std::string JsonResultLine(const TDeviceResult& Result)
   Line["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
   Line["error"] = TextOrNull(Result.Error);
   Line["detail"] = TextOrNull(Result.Detail);
+
+  // A device that a scan found: the address of this PC that reached it.
+  if (!Result.LocalAddress.empty())
+    Line["local_address"] = Result.LocalAddress;
   return Line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

@@ -38,6 +38,8 @@ std::string ResultText(const TDeviceResult& Result)
 {
   switch (Result.Outcome) {
   case TOutcome::Done:
+    if (Result.Versions && !Result.LocalAddress.empty())
+      return VersionsText(*Result.Versions) + ", reached from " + Result.LocalAddress;
     if (Result.Versions)
       return VersionsText(*Result.Versions);
     return "done, " + SizeText(Result.Bytes) + " in " + Fixed(Result.Seconds, 2) + " s (" +

@@ -13,7 +13,8 @@ std::string SizeText(std::int64_t Bytes);
 // "12.3 MiB/s"; "-" when no time passed.
 std::string RateText(std::int64_t Bytes, double Seconds);
 // "main firmware 2.1.0, co-processor 12"; the main firmware of an old
-// device reads "Old version".
+// device reads "Old version". A device that a scan found adds ", reached from
+// 192.168.1.5", the address of this PC that reached it.
 std::string VersionsText(const TDeviceVersions& Versions);
 // How the device ended, without its host: "done, 16.0 MiB in 1.30 s (12.3
 // MiB/s)", "main firmware ...", "verified: 2.1.0 / 12 → 2.2.0 / 12" (before and

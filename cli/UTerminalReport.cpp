@@ -68,12 +68,21 @@ void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
   Redraw(true);
   const bool Versions = FImages.empty();
   std::vector<std::vector<std::string>> Rows;
-  if (Versions)
+  // A scan's devices: the address of this PC that reached each.
+  const bool Reached = std::any_of(Results.begin(), Results.end(),
+                                   [](const TDeviceResult& R) { return !R.LocalAddress.empty(); });
+  if (Versions && Reached)
+    Rows.push_back({"HOST", "OUTCOME", "MAIN FIRMWARE", "CO-PROCESSOR", "REACHED FROM", "ERROR"});
+  else if (Versions)
     Rows.push_back({"HOST", "OUTCOME", "MAIN FIRMWARE", "CO-PROCESSOR", "ERROR"});
   else
     Rows.push_back({"HOST", "OUTCOME", "STEP", "BYTES", "TIME", "RATE", "ERROR"});
   for (const TDeviceResult& R : Results) {
-    if (Versions)
+    if (Versions && Reached)
+      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
+                      R.Versions ? std::to_string(R.Versions->Cop) : "-",
+                      R.LocalAddress.empty() ? "-" : R.LocalAddress, PrintableText(R.Error)});
+    else if (Versions)
       Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
                       R.Versions ? std::to_string(R.Versions->Cop) : "-", PrintableText(R.Error)});
     else

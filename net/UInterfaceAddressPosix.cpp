@@ -5,6 +5,8 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <cstring>
+
 std::string FirstInterfaceAddress()
 {
   ifaddrs* List = nullptr;
@@ -23,4 +25,27 @@ std::string FirstInterfaceAddress()
   }
   freeifaddrs(List);
   return Result;
+}
+
+std::vector<TNetworkAdapter> ListNetworkAdapters()
+{
+  ifaddrs* List = nullptr;
+  if (getifaddrs(&List) != 0)
+    return {};
+  std::vector<TNetworkAdapter> Adapters;
+  for (const ifaddrs* It = List; It != nullptr; It = It->ifa_next) {
+    if (It->ifa_addr == nullptr || It->ifa_addr->sa_family != AF_INET)
+      continue;
+    TNetworkAdapter Adapter;
+    Adapter.Name = It->ifa_name != nullptr ? It->ifa_name : "";
+    const auto* Address = reinterpret_cast<const sockaddr_in*>(It->ifa_addr);
+    std::memcpy(Adapter.Address.data(), &Address->sin_addr, 4);
+    if (It->ifa_netmask != nullptr && It->ifa_netmask->sa_family == AF_INET)
+      std::memcpy(Adapter.Netmask.data(), &reinterpret_cast<const sockaddr_in*>(It->ifa_netmask)->sin_addr, 4);
+    Adapter.Up = (It->ifa_flags & IFF_UP) != 0;
+    Adapter.Loopback = (It->ifa_flags & IFF_LOOPBACK) != 0;
+    Adapters.push_back(std::move(Adapter));
+  }
+  freeifaddrs(List);
+  return Adapters;
 }

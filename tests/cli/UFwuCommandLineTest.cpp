@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "zarno-fwu: unknown option --frobnicate" + SeeHelp},
         TUsageCase{"UnknownCommand", {"upload", "10.0.0.1"}, 2, "",
                    "zarno-fwu: unexpected argument upload" + SeeHelp},
-        TUsageCase{"NoCommand", {}, 2, "", "zarno-fwu: name a command: versions, send or inspect" + SeeHelp},
+        TUsageCase{"NoCommand", {}, 2, "", "zarno-fwu: name a command: versions, send, inspect or scan" + SeeHelp},
         TUsageCase{"NoPackage", {"send"}, 2, "", "zarno-fwu: PACKAGE is required" + SeeHelp},
         TUsageCase{"NoDevice", {"versions"}, 2, "",
                    "zarno-fwu: no device given: name its address, or a hosts file with --hosts FILE" + SeeHelp},

@@ -1,0 +1,214 @@
+// The scan's handshakes, against a recording socket on a clock of its own:
+// where they go, how often, at what pace, and which replies find a device.
+#include "version/UVersionScan.h"
+
+#include "net/UAddressRange.h"
+#include "simulator/UVersionResponder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TTime = std::chrono::steady_clock::time_point;
+
+std::uint32_t Ip(const char* Text) { return AddressNumber(*ParseDeviceAddress(Text)); }
+
+constexpr std::uint16_t VersionPort = 7000;
+
+// What a simulated address sends back to each handshake it gets.
+struct TBehaviour {
+  int SilentHandshakes = 0;  // the first ones go unanswered
+  std::vector<std::uint8_t> Reply{VersionProtocol::ProceedCode};
+  std::uint32_t From = 0;  // the address the reply comes from; 0: the one asked
+  std::uint16_t FromPort = VersionPort;
+  int Copies = 1;
+  std::chrono::milliseconds Delay{1};
+};
+
+// A socket that sends nothing anywhere: it records each datagram with the
+// time of its clock, and lets the scripted replies in when their time comes.
+// Its clock moves only while the scan waits in Receive.
+class TRecordingSocket final : public TScanSocket {
+public:
+  struct TSent {
+    std::uint32_t Address;
+    std::uint16_t Port;
+    std::vector<std::uint8_t> Bytes;
+    TTime Time;
+  };
+
+  std::map<std::uint32_t, TBehaviour> Devices;
+  std::vector<TSent> Sent;
+  TTime Now{};
+
+  void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
+  {
+    Sent.push_back({Address, Port, {Data.begin(), Data.end()}, Now});
+    const auto Device = Devices.find(Address);
+    if (Device == Devices.end() || Port != VersionPort)
+      return;
+    TBehaviour& Behaviour = Device->second;
+    if (Behaviour.SilentHandshakes > 0) {
+      --Behaviour.SilentHandshakes;
+      return;
+    }
+    for (int Copy = 0; Copy < Behaviour.Copies; ++Copy)
+      FPending.push_back({Now + Behaviour.Delay,
+                          {Behaviour.From != 0 ? Behaviour.From : Address, Behaviour.FromPort, Behaviour.Reply}});
+  }
+
+  std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override
+  {
+    const TTime Deadline = Now + Timeout;
+    if (!FPending.empty() && FPending.front().first <= Deadline) {
+      Now = std::max(Now, FPending.front().first);
+      TScanDatagram Datagram = FPending.front().second;
+      FPending.pop_front();
+      return Datagram;
+    }
+    Now = Deadline;
+    return std::nullopt;
+  }
+
+  std::size_t SentTo(std::uint32_t Address) const
+  {
+    return static_cast<std::size_t>(
+        std::count_if(Sent.begin(), Sent.end(), [&](const TSent& S) { return S.Address == Address; }));
+  }
+
+private:
+  std::deque<std::pair<TTime, TScanDatagram>> FPending;
+};
+
+TScanSettings SettingsOf(TRecordingSocket& Socket, int Rate = 200)
+{
+  TScanSettings Settings;
+  Settings.Port = VersionPort;
+  Settings.Rate = Rate;
+  Settings.Clock = [&Socket] { return Socket.Now; };
+  return Settings;
+}
+
+TEST(VersionScan, SendsOnlyToItsRangeAtMostTwiceAndFindsThoseThatAnswer)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.10")] = {};
+  Socket.Devices[Ip("127.0.5.20")] = {.SilentHandshakes = 1};  // the second round finds it
+  Socket.Devices[Ip("127.0.5.30")] = {.Copies = 3};           // found once however often it answers
+  Socket.Devices[Ip("127.0.5.40")] = {.SilentHandshakes = 2};  // never heard
+  Socket.Devices[Ip("127.0.5.0")] = {};                        // the network's own address
+  Socket.Devices[Ip("127.0.5.64")] = {};                       // just outside
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.0.5.0/26")});
+
+  const std::vector<std::uint32_t> Found = ProbeAddresses(Addresses, Socket, SettingsOf(Socket));
+
+  EXPECT_EQ(Found, (std::vector<std::uint32_t>{Ip("127.0.5.10"), Ip("127.0.5.20"), Ip("127.0.5.30")}));
+  const TAddressRange Range = ParseAddressRange("127.0.5.0/26");
+  for (const auto& Sent : Socket.Sent) {
+    ASSERT_GE(Sent.Address, Range.First);
+    ASSERT_LE(Sent.Address, Range.Last);
+    EXPECT_EQ(Sent.Port, VersionPort);
+    EXPECT_EQ(Sent.Bytes, std::vector<std::uint8_t>{VersionProtocol::HandshakeByte});
+  }
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.0")), 0u);
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.62")), 2u);
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.63")), 0u);  // the broadcast
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.64")), 0u);
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.10")), 1u);
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.20")), 2u);
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.40")), 2u);
+  // 62 addresses, then the 60 that were silent the first time.
+  EXPECT_EQ(Socket.Sent.size(), 62u + 60u);
+}
+
+TEST(VersionScan, KeepsToTheRateAndWaitsTheHandshakeWaitAfterEachRound)
+{
+  TRecordingSocket Socket;
+  const TTime Start = Socket.Now;
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.0.5.1-100")});
+  ProbeAddresses(Addresses, Socket, SettingsOf(Socket, 50));
+  ASSERT_EQ(Socket.Sent.size(), 200u);
+  for (std::size_t I = 1; I < Socket.Sent.size(); ++I)
+    ASSERT_GE(Socket.Sent[I].Time - Socket.Sent[I - 1].Time, 20ms) << I;
+  // Two rounds of 100 at 50 a second, each followed by the 100 ms wait.
+  EXPECT_GE(Socket.Now - Start, 2 * (99 * 20ms + 100ms));
+  EXPECT_LT(Socket.Now - Start, 2 * (100 * 20ms + 100ms) + 5ms);
+}
+
+struct TForeignCase {
+  const char* Name;
+  TBehaviour Behaviour;
+};
+
+class VersionScanForeign : public testing::TestWithParam<TForeignCase> {};
+
+// Nothing but a handshake reply from the address asked and the version port
+// finds a device.
+TEST_P(VersionScanForeign, FindsNothing)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.7")] = GetParam().Behaviour;
+  EXPECT_THAT(ProbeAddresses({Ip("127.0.5.7")}, Socket, SettingsOf(Socket)), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, VersionScanForeign,
+    testing::Values(TForeignCase{"Empty", {.Reply = {}}},
+                    TForeignCase{"NoCode", {.Reply = {0xA1, 0x00}}},
+                    TForeignCase{"RequestFrameEcho", {.Reply = {0xA5, 0xC9, 0x0F, 0x01, 0x01, 0xA6}}},
+                    TForeignCase{"OtherPort", {.FromPort = VersionPort + 1}},
+                    TForeignCase{"OtherNetwork", {.From = Ip("127.0.6.7")}},
+                    TForeignCase{"NeighbourNotInTheScan", {.From = Ip("127.0.5.8")}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(VersionScan, EveryHandshakeReplyCodeFindsTheDevice)
+{
+  using namespace VersionProtocol;
+  for (const std::uint8_t Code : {ProceedCode, RepeatCode, SkipCode}) {
+    TRecordingSocket Socket;
+    Socket.Devices[Ip("127.0.5.7")] = {.Reply = {0x00, Code}};
+    EXPECT_EQ(ProbeAddresses({Ip("127.0.5.7")}, Socket, SettingsOf(Socket)).size(), 1u) << int(Code);
+  }
+}
+
+TEST(VersionScan, TheStopEndsItBetweenWaits)
+{
+  TRecordingSocket Socket;
+  TScanSettings Settings = SettingsOf(Socket, 1);
+  struct EStop {};
+  int Checks = 0;
+  Settings.CheckStop = [&] {
+    if (++Checks == 10)
+      throw EStop{};
+  };
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.0.5.0/24")});
+  EXPECT_THROW(ProbeAddresses(Addresses, Socket, Settings), EStop);
+  EXPECT_LT(Socket.Sent.size(), 3u);
+  // At one a second, the stop is looked for at least every 20 ms of a wait.
+  EXPECT_LE(Socket.Now - TTime{}, 10 * 20ms);
+}
+
+// The real socket on loopback: a responder that answers the handshake is
+// found, one that stays silent is not, and the local address that reaches it
+// is a loopback one.
+TEST(VersionScan, TheUdpSocketFindsAResponderOnLoopback)
+{
+  TVersionResponder Device(0, asio::ip::make_address_v4("127.0.0.1"));
+  Device.ScriptHandshakes({}, TResponderAnswer::Code(VersionProtocol::ProceedCode));
+  TUdpScanSocket Socket;
+  TScanSettings Settings;
+  Settings.Port = Device.Port();
+  Settings.Rate = 1000;
+  Settings.AnswerWait = 50ms;
+  EXPECT_EQ(ProbeAddresses({Ip("127.0.0.1")}, Socket, Settings), std::vector<std::uint32_t>{Ip("127.0.0.1")});
+  EXPECT_EQ(Device.Count(TDatagramKind::Handshake), 1u);
+  EXPECT_EQ(LocalAddressTo(Ip("127.0.0.1"), Device.Port()), "127.0.0.1");
+}
+
+}  // namespace

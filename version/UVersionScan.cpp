@@ -1,0 +1,152 @@
+#include "version/UVersionScan.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#ifdef _WIN32
+#include <mstcpip.h>
+#endif
+
+TUdpScanSocket::TUdpScanSocket()
+{
+  FSocket.open(asio::ip::udp::v4());
+  FSocket.bind({asio::ip::address_v4::any(), 0});
+#ifdef _WIN32
+  // Windows reports an ICMP port-unreachable for an earlier send as a reset
+  // of the next receive; a scan meets many.
+  BOOL Off = FALSE;
+  DWORD Returned = 0;
+  WSAIoctl(FSocket.native_handle(), SIO_UDP_CONNRESET, &Off, sizeof Off, nullptr, 0, &Returned, nullptr, nullptr);
+#endif
+}
+
+void TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
+{
+  std::error_code Error;
+  FSocket.send_to(asio::buffer(Data.data(), Data.size()), {asio::ip::address_v4(Address), Port}, 0, Error);
+  // A refusal of an earlier datagram may surface here too; it says nothing of this one.
+  if (Error && Error != asio::error::connection_refused && Error != asio::error::connection_reset)
+    throw std::system_error(Error);
+}
+
+std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Timeout)
+{
+  const auto Deadline = std::chrono::steady_clock::now() + Timeout;
+  for (;;) {
+    std::error_code Error = asio::error::would_block;
+    std::size_t Length = 0;
+    asio::ip::udp::endpoint From;
+    FSocket.async_receive_from(asio::buffer(FScratch), From,
+                               [&](const std::error_code& Result, std::size_t Received) {
+                                 Error = Result;
+                                 Length = Received;
+                               });
+    FContext.restart();
+    FContext.run_until(Deadline);
+    if (!FContext.stopped()) {
+      std::error_code Ignored;
+      FSocket.cancel(Ignored);
+      FContext.run();
+    }
+    if (Error == asio::error::operation_aborted)
+      return std::nullopt;
+    if (Error == asio::error::connection_refused || Error == asio::error::connection_reset ||
+        Error == asio::error::message_size) {
+      if (std::chrono::steady_clock::now() >= Deadline)
+        return std::nullopt;
+      continue;
+    }
+    if (Error)
+      throw std::system_error(Error);
+    if (!From.address().is_v4())
+      continue;
+    return TScanDatagram{From.address().to_v4().to_uint(), From.port(),
+                         std::vector<std::uint8_t>(FScratch.begin(), FScratch.begin() + static_cast<std::ptrdiff_t>(Length))};
+  }
+}
+
+namespace {
+
+bool IsHandshakeReply(const std::vector<std::uint8_t>& Bytes)
+{
+  using namespace VersionProtocol;
+  return !Bytes.empty() &&
+         (Bytes.back() == ProceedCode || Bytes.back() == RepeatCode || Bytes.back() == SkipCode);
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addresses, TScanSocket& Socket,
+                                          const TScanSettings& Settings)
+{
+  using namespace std::chrono;
+  constexpr nanoseconds Slice = milliseconds(20);
+  const nanoseconds Interval = duration_cast<nanoseconds>(seconds(1)) / std::max(Settings.Rate, 1);
+  const std::array<std::uint8_t, 1> Handshake{VersionProtocol::HandshakeByte};
+
+  std::unordered_map<std::uint32_t, std::size_t> Index;
+  for (std::size_t I = 0; I < Addresses.size(); ++I)
+    Index.emplace(Addresses[I], I);
+  std::vector<bool> Sent(Addresses.size(), false);
+  std::vector<bool> Answered(Addresses.size(), false);
+
+  const auto Take = [&](const TScanDatagram& Datagram) {
+    if (Datagram.Port != Settings.Port || !IsHandshakeReply(Datagram.Bytes))
+      return;
+    const auto Found = Index.find(Datagram.Address);
+    if (Found != Index.end() && Sent[Found->second])
+      Answered[Found->second] = true;
+  };
+  // Takes what comes in until Deadline, looking for the stop between receives.
+  const auto Listen = [&](steady_clock::time_point Deadline) {
+    for (;;) {
+      Settings.CheckStop();
+      const auto Now = Settings.Clock();
+      if (Now >= Deadline)
+        return;
+      if (std::optional<TScanDatagram> Datagram = Socket.Receive(std::min<nanoseconds>(Deadline - Now, Slice)))
+        Take(*Datagram);
+    }
+  };
+
+  auto NextSend = Settings.Clock();
+  for (int Round = 0; Round < Settings.Rounds; ++Round) {
+    bool Any = false;
+    for (std::size_t I = 0; I < Addresses.size(); ++I) {
+      if (Answered[I])
+        continue;
+      Listen(NextSend);
+      if (Answered[I])
+        continue;
+      Socket.SendTo(Addresses[I], Settings.Port, Handshake);
+      Sent[I] = true;
+      Any = true;
+      // Never faster than the rate, also after a pause that left the pace behind.
+      NextSend = std::max(NextSend, Settings.Clock()) + Interval;
+    }
+    if (!Any)
+      break;
+    Listen(Settings.Clock() + Settings.AnswerWait);
+  }
+
+  std::vector<std::uint32_t> Result;
+  for (std::size_t I = 0; I < Addresses.size(); ++I)
+    if (Answered[I])
+      Result.push_back(Addresses[I]);
+  return Result;
+}
+
+std::string LocalAddressTo(std::uint32_t Address, std::uint16_t Port)
+{
+  asio::io_context Context;
+  asio::ip::udp::socket Socket(Context);
+  std::error_code Error;
+  Socket.open(asio::ip::udp::v4(), Error);
+  if (!Error)
+    Socket.connect({asio::ip::address_v4(Address), Port}, Error);
+  if (Error)
+    return {};
+  const asio::ip::udp::endpoint Local = Socket.local_endpoint(Error);
+  return Error ? std::string() : Local.address().to_string();
+}

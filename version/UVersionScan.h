@@ -1,0 +1,84 @@
+// The search for devices on a range of addresses: the version protocol's
+// handshake datagram to each address, at a bounded rate and at most as often
+// as the query itself tries (twice), and the addresses whose handshake reply
+// came back from the device's version port. Nothing is sent to an address
+// that the caller did not list. The full versions are the query's to ask.
+#pragma once
+
+#include "version/UVersionProtocol.h"
+
+#include <asio.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// One datagram that came in, with the address (host order) and port it came from.
+struct TScanDatagram {
+  std::uint32_t Address = 0;
+  std::uint16_t Port = 0;
+  std::vector<std::uint8_t> Bytes;
+};
+
+// Where the handshakes go out and their replies come in.
+class TScanSocket {
+public:
+  virtual ~TScanSocket() = default;
+  // Sends Data as one datagram to Address:Port (host order).
+  virtual void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) = 0;
+  // Waits up to Timeout for one datagram; none when none came.
+  virtual std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) = 0;
+};
+
+// One unconnected IPv4 UDP socket bound to any local address and a port the
+// system chooses. An ICMP refusal of an earlier datagram, which some systems
+// report on the next receive, is no datagram and ends no wait. Raises
+// std::system_error when the system gives no socket.
+class TUdpScanSocket final : public TScanSocket {
+public:
+  TUdpScanSocket();
+  void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override;
+  std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override;
+
+private:
+  asio::io_context FContext;
+  asio::ip::udp::socket FSocket{FContext};
+  std::vector<std::uint8_t> FScratch = std::vector<std::uint8_t>(2048);
+};
+
+struct TScanSettings {
+  // A polite pace for a network of devices: a /24 in about 1.3 s a round.
+  static constexpr int DefaultRate = 200;
+  // The query makes two attempts; so does the scan, the second only to
+  // the addresses that have not answered.
+  static constexpr int MaxRounds = 2;
+  using TClock = std::function<std::chrono::steady_clock::time_point()>;
+
+  std::uint16_t Port = 0;  // the devices' version port
+  int Rate = DefaultRate;  // handshake datagrams a second, at most
+  int Rounds = MaxRounds;
+  // How long the replies of a round are awaited after its last handshake:
+  // the query's own wait for a handshake reply.
+  std::chrono::nanoseconds AnswerWait = std::chrono::milliseconds(VersionProtocol::HandshakeWaitMs);
+  TClock Clock = [] { return std::chrono::steady_clock::now(); };
+  // Called between sends and between receives, at least every 20 ms of a
+  // wait; raises to end the scan (Ctrl+C).
+  std::function<void()> CheckStop = [] {};
+};
+
+// The addresses (host order) of Addresses that answered a handshake, each
+// once, in the order given. An answer is a datagram from an address that
+// has had a handshake, from the settings' port, whose last byte is one of the
+// handshake reply codes; any other datagram is foreign and ignored. Errors of
+// the socket propagate.
+std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addresses, TScanSocket& Socket,
+                                          const TScanSettings& Settings);
+
+// The local address (dotted decimal) by which this PC reaches Address:Port:
+// a UDP socket connected there, from which nothing is sent; empty when the
+// system has no route.
+std::string LocalAddressTo(std::uint32_t Address, std::uint16_t Port);
