@@ -31,11 +31,19 @@ struct TDeviceResult {
   TStep Step = TStep::Connect;  // the step it ended in
   TOutcome Outcome = TOutcome::Failed;
   std::optional<TDeviceVersions> Versions;  // a version query that succeeded
+  std::optional<TDeviceVersions> VersionsAfter;  // read again after the upload (--verify)
   std::int64_t Bytes = 0;                   // of the image, taken for sending
   double Seconds = 0;
   std::string Error;   // what went wrong and, where the cause is known, what to do
   std::string Detail;  // the client's own description of the failure, if any
   bool SystemLimit = false;  // failed for want of files or sockets of this PC, not for the device
+
+  // Tries (--retries) and what the run's report (--report) tells of the device.
+  int Tries = 1;
+  // Failed the network's way (no answer, not reached, the connection lost or
+  // broken off) before the device had the whole image: another try is safe.
+  bool Retryable = false;
+  std::string LocalAddress;  // this PC's address that reached the device; empty when none did
 };
 
 // "versions", "connect", "upload", "confirm".

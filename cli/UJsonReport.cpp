@@ -29,6 +29,7 @@ std::string JsonResultLine(const TDeviceResult& Result)
   }
   Line["bytes"] = Result.Bytes;
   Line["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
+  Line["tries"] = Result.Tries;
   Line["error"] = TextOrNull(Result.Error);
   Line["detail"] = TextOrNull(Result.Detail);
   return Line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
