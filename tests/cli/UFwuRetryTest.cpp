@@ -113,8 +113,9 @@ TEST(FwuRetryLines, EachTryShowsInTheDevicesLines)
   const TFwuRun Run = RunFwuForTest({"send", Package.Path.string(), "--ftp-port", std::to_string(Device.Port()),
                                      "--retries", "3", "--retry-pause", "0", "127.0.0.172"});
   EXPECT_EQ(Run.Status, 0) << Run.Err;
-  EXPECT_THAT(Run.Out, HasSubstr("127.0.0.172: try 1 of 4 failed at connect: Cannot reach the device at "
-                                 "127.0.0.172"));
+  // The reset comes during the TCP connect or just after it, before the greeting.
+  EXPECT_THAT(Run.Out, HasSubstr("127.0.0.172: connecting\n127.0.0.172: try 1 of 4 failed at connect: "));
+  EXPECT_THAT(Run.Out, HasSubstr("; trying again\n127.0.0.172: connecting\n127.0.0.172: uploading\n"));
   EXPECT_THAT(Run.Out, testing::MatchesRegex("(.|\n)*127\\.0\\.0\\.172: done, 4\\.9 KiB in [0-9.]+ s \\([^)]*\\), "
                                              "after 2 tries\n(.|\n)*"));
 }
