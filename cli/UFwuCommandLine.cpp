@@ -65,8 +65,7 @@ CLI::Validator SecondsUpToAnHour()
 void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
 {
   Send.add_option("--retries", Options.Retries,
-                  "Try a device up to N more times after a failure of the network (not reached, no answer, the "
-                  "connection lost or broken off); never once it took the whole image, never after a refusal")
+                  "Try a device up to N more times after a network failure, only before it took the whole image")
       ->type_name("N")
       ->check(CLI::Range(0, 100).description(""))
       ->capture_default_str();
@@ -76,8 +75,8 @@ void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
       ->capture_default_str();
   CLI::Option* OnlyFailed =
       Send.add_option("--only-failed", Options.OnlyFailed,
-                      "Send again, to the devices of a --report FILE that did not end done (or verified, when "
-                      "that run verified); the report's package unless PACKAGE is named")
+                      "Send again to the devices of a --report FILE that did not end well; its package unless "
+                      "PACKAGE is named")
           ->type_name("FILE");
   OnlyFailed->excludes(Send.get_option("HOST"));
   OnlyFailed->excludes(Send.get_option("--hosts"));
