@@ -48,8 +48,12 @@ struct TDeviceResult {
   std::string Detail;  // the client's own description of the failure, if any
   bool SystemLimit = false;  // failed for want of files or sockets of this PC, not for the device
 
-  // The address of this PC that reached the device (scan); empty when not known.
-  std::string LocalAddress;
+  // Tries (--retries) and what the run's report (--report) tells of the device.
+  int Tries = 1;
+  // Failed the network's way (no answer, not reached, the connection lost or
+  // broken off) before the device had the whole image: another try is safe.
+  bool Retryable = false;
+  std::string LocalAddress;  // this PC's address that reached the device (scan, send); empty when none did
 };
 
 // "versions", "connect", "upload", "confirm", "verify".

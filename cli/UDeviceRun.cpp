@@ -32,10 +32,16 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
     for (std::size_t Device; (Device = Next++) < Count;) {
       TDeviceResult Result;
       try {
-        Result = Work(Device, [&](TStep Step) {
-          std::lock_guard Guard(Lock);
-          Report.StepBegun(Device, Step);
-        });
+        const TDeviceProgress Progress{
+            [&](TStep Step) {
+              std::lock_guard Guard(Lock);
+              Report.StepBegun(Device, Step);
+            },
+            [&](const TDeviceResult& Failed, int NextTry, int Tries) {
+              std::lock_guard Guard(Lock);
+              Report.Retrying(Device, Failed, NextTry, Tries);
+            }};
+        Result = Work(Device, Progress);
       } catch (const std::system_error& Error) {
         // Work that could not even begin: the system gave it no context or socket.
         Result.Host = Hosts[Device];

@@ -12,9 +12,19 @@
 #include <string>
 #include <vector>
 
-// The work for one device: its index and the call that announces each step.
-// It should not raise; what it raises becomes a failure of that device.
-using TDeviceWork = std::function<TDeviceResult(std::size_t Device, const std::function<void(TStep)>& OnStep)>;
+// What a device's work tells the report as it goes: called as a function, a
+// step has begun; Retrying, a try failed and another follows.
+struct TDeviceProgress {
+  std::function<void(TStep)> StepBegun;
+  std::function<void(const TDeviceResult& Failed, int NextTry, int Tries)> Retrying;
+
+  void operator()(TStep Step) const { StepBegun(Step); }
+};
+
+// The work for one device: its index and its progress, whose call announces
+// each step. It should not raise; what it raises becomes a failure of that
+// device.
+using TDeviceWork = std::function<TDeviceResult(std::size_t Device, const TDeviceProgress& OnStep)>;
 
 // The results in the order of Hosts; every device gets one, also after the
 // stop (cancelled, without its work having begun).

@@ -131,6 +131,49 @@ void DescribeScan(CLI::App& App, TFwuOptions& Options)
       ->capture_default_str();
 }
 
+// The run's report, for versions and send alike.
+void AddReportOption(CLI::App& Command, TFwuOptions& Options)
+{
+  Command.add_option("--report", Options.ReportFile,
+                     "Write one JSON document of the whole run to FILE at its end (whole, or not at all)")
+      ->type_name("FILE");
+}
+
+// Seconds from 0 to 3600, fractions allowed; said in whole numbers, as the
+// other ranges are.
+CLI::Validator SecondsUpToAnHour()
+{
+  return CLI::Validator(
+      [](std::string& Input) -> std::string {
+        double Value = 0;
+        if (!CLI::detail::lexical_cast(Input, Value) || !(Value >= 0 && Value <= 3600))
+          return "Value " + Input + " not in range 0 to 3600";
+        return {};
+      },
+      "");
+}
+
+// Tries and sending again to the failed devices of a report: send's.
+void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
+{
+  Send.add_option("--retries", Options.Retries,
+                  "Try a device up to N more times after a network failure, only before it took the whole image")
+      ->type_name("N")
+      ->check(CLI::Range(0, 100).description(""))
+      ->capture_default_str();
+  Send.add_option("--retry-pause", Options.RetryPauseSeconds, "The pause before each further try")
+      ->type_name("SECONDS")
+      ->check(SecondsUpToAnHour())
+      ->capture_default_str();
+  CLI::Option* OnlyFailed =
+      Send.add_option("--only-failed", Options.OnlyFailed,
+                      "Send again to the devices of a --report FILE that did not end well; its package unless "
+                      "PACKAGE is named")
+          ->type_name("FILE");
+  OnlyFailed->excludes(Send.get_option("HOST"));
+  OnlyFailed->excludes(Send.get_option("--hosts"));
+}
+
 }  // namespace
 
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
@@ -148,9 +191,11 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
       ->type_name("PORT")
       ->check(CLI::Range(1, 65535).description(""))
       ->capture_default_str();
+  AddReportOption(*Versions, Options);
 
   CLI::App* Send = App.add_subcommand("send", "Check a package once, then upload it to each device");
-  Send->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
+  // Required unless --only-failed names a report, which names its package.
+  Send->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)");
   AddDeviceOptions(*Send, Options);
   Send->add_option("--ftp-port", Options.FtpPort, "The devices' FTP port")
       ->type_name("PORT")
@@ -163,6 +208,8 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
   AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, TFtpClient::DefaultTransferTimeout,
              "How long a device may take to accept each 32 KiB of the image");
   AddVerifyOptions(*Send, Options);
+  AddRetryOptions(*Send, Options);
+  AddReportOption(*Send, Options);
 
   CLI::App* Inspect = App.add_subcommand("inspect", "Show a package's type, version text, sizes and checks");
   Inspect->add_option("PACKAGE", Options.Package, "The firmware package (*.fwu)")->required();
@@ -178,6 +225,8 @@ void FinishOptions(const CLI::App& App, TFwuOptions& Options)
     Options.Command = TFwuCommand::Scan;
     return;
   }
+  if (App.got_subcommand("send") && Options.Package.empty() && Options.OnlyFailed.empty())
+    throw EUsage("PACKAGE is required");
   if (App.got_subcommand("send"))
     Options.Command = TFwuCommand::Send;
   else if (App.got_subcommand("inspect"))

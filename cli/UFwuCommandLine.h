@@ -39,6 +39,13 @@ struct TFwuOptions {
   // the pace of its handshakes, in datagrams a second.
   std::vector<std::string> Ranges;
   int ScanRate = 200;
+
+  // Tries, the run's report, and sending again to the devices of a report
+  // that did not end well.
+  int Retries = 0;              // send
+  double RetryPauseSeconds = 5;  // send: between two tries of a device
+  std::string ReportFile;       // versions, send: empty for none
+  std::string OnlyFailed;       // send: the report whose failed devices are sent to
 };
 
 // Describes the command line in App, bound to Options; after App's parse,

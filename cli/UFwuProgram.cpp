@@ -9,6 +9,8 @@
 #include "cli/UPlainReport.h"
 #include "cli/UReportOutput.h"
 #include "cli/UReportText.h"
+#include "cli/URetry.h"
+#include "cli/URunReport.h"
 #include "cli/UScanRun.h"
 #include "cli/USystemLimit.h"
 #include "cli/UTextEscape.h"
@@ -23,6 +25,8 @@
 #include <ZarnoBuildSettings.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <memory>
 #include <system_error>
 
@@ -87,6 +91,53 @@ int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)
   return RunExitCode(Results);
 }
 
+// The run's report (--report), once every device has its result. A report
+// that cannot be written is said in one line and fails a run that was done.
+int WithRunReport(int Status, const TFwuOptions& Options, TRunFacts Run, const std::vector<TNamedDevice>& Devices,
+                  const std::vector<TDeviceResult>& Results, const TConsole& Console)
+{
+  if (Options.ReportFile.empty())
+    return Status;
+  Run.Ended = std::chrono::system_clock::now();
+  const std::string Failure = WriteRunReport(Options.ReportFile, Run, Devices, Results);
+  if (Failure.empty())
+    return Status;
+  Console.Err << Program << ": the report was not written: " << PrintableText(Failure) << std::endl;
+  return Status == 0 ? 1 : Status;
+}
+
+// What --only-failed sends: the devices of the report that did not end
+// well, and the report's package unless one is named, which must still be
+// the package of that report. Empty hosts: every device ended well.
+struct TOnlyFailed {
+  std::vector<std::string> Hosts;
+  std::size_t Devices = 0;
+  std::string Package;
+  std::string Refusal;  // why the report's package is not taken; exit status 2
+};
+
+TOnlyFailed ReadOnlyFailed(const TFwuOptions& Options)
+{
+  const TFailedDevices Failed = ReadFailedDevices(Options.OnlyFailed, "--only-failed");
+  TOnlyFailed Only{Failed.Hosts, Failed.Devices, Options.Package, {}};
+  if (Only.Hosts.empty() || !Only.Package.empty())
+    return Only;
+  if (!Failed.Package)
+    throw EUsage("--only-failed: " + Options.OnlyFailed + " names no package: name the PACKAGE to send");
+  Only.Package = Failed.Package->File;
+  std::string Sha256;
+  try {
+    Sha256 = PackageFileFacts(Only.Package).Sha256;
+  } catch (const std::exception& Error) {
+    Only.Refusal = Error.what();
+    return Only;
+  }
+  if (Sha256 != Failed.Package->Sha256)
+    Only.Refusal = Only.Package + " is not the package of that report (its SHA-256 has changed since): name "
+                   "the PACKAGE to send it anyway";
+  return Only;
+}
+
 int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 {
   try {
@@ -103,13 +154,14 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
                 const TNameLookUp& LookUp)
 {
+  TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false};
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});
   const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
     return QueryVersions(Devices[Device], Options.UdpPort, Cancel, OnStep);
   });
-  return EndOfRun(Results, Console);
+  return WithRunReport(EndOfRun(Results, Console), Options, std::move(Run), Devices, Results, Console);
 }
 
 TUploadSettings UploadSettings(const TFwuOptions& Options)
@@ -139,9 +191,39 @@ TVerifySettings VerifySettings(const TFwuOptions& Options)
   return Settings;
 }
 
-int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
+TRetrySettings RetrySettings(const TFwuOptions& Options)
+{
+  TRetrySettings Settings;
+  Settings.Retries = Options.Retries;
+  Settings.Pause = std::chrono::milliseconds(std::llround(Options.RetryPauseSeconds * 1000.0));
+  return Settings;
+}
+
+int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
+  TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
+  TFwuOptions Options = Given;
+  if (!Given.OnlyFailed.empty()) {
+    const TOnlyFailed Only = ReadOnlyFailed(Given);
+    TReportOutput::BeforeWrite();
+    if (Only.Hosts.empty()) {
+      // With --json: no device, no line.
+      if (!Options.Json)
+        Console.Out << "Every device of " << PrintableText(Given.OnlyFailed) << " ended well: nothing to send."
+                    << std::endl;
+      return 0;
+    }
+    if (!Only.Refusal.empty()) {
+      Console.Err << Program << ": " << PrintableText(Only.Refusal) << std::endl;
+      return 2;
+    }
+    if (!Options.Json)
+      Console.Out << "Report " << PrintableText(Given.OnlyFailed) << ": " << Only.Hosts.size() << " of "
+                  << Only.Devices << " devices did not end well; sending to those again." << std::endl;
+    Options.Hosts = Only.Hosts;
+    Options.Package = Only.Package;
+  }
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   // Checked once, exactly as the window loads it; nothing is sent when it is refused.
@@ -154,6 +236,18 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     return 2;
   }
   const TPackageType& Type = *Package.Type;
+  if (!Options.ReportFile.empty()) {
+    try {
+      Run.Package = PackageFileFacts(Options.Package);
+    } catch (const std::exception& Error) {
+      Console.Err << Program << ": " << Error.what() << std::endl;
+      return 2;
+    }
+    Run.Package->Type = Type.TypeText;
+    Run.Package->RemoteName = Type.RemoteName;
+    Run.Package->Version = Package.VersionText;
+    Run.Package->ImageSize = BinFile.Size();
+  }
   TReportOutput::BeforeWrite();
   if (!Options.Json)
     Console.Out << "Package " << PrintableText(Options.Package) << ": " << Type.TypeText << ", version \""
@@ -175,13 +269,19 @@ int RunSend(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   }
   const TUploadSettings Settings = UploadSettings(Options);
   const TVerifySettings Verify = VerifySettings(Options);
+  const TRetrySettings Retry = RetrySettings(Options);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
   const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
-    if (Options.Verify)
-      return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
-    return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
+    // A try that failed before the device had the whole image is tried
+    // again whole, the reading of the versions before it included.
+    const auto Try = [&] {
+      if (Options.Verify)
+        return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
+      return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
+    };
+    return RunWithRetries(Retry, Cancel, Try, OnStep.Retrying);
   });
-  return EndOfRun(Results, Console);
+  return WithRunReport(EndOfRun(Results, Console), Options, std::move(Run), Devices, Results, Console);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ std::string JsonResultLine(const TDeviceResult& Result)
     Line["versions_after"] = VersionsJson(Result.VersionsAfter);
   Line["bytes"] = Result.Bytes;
   Line["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
+  Line["tries"] = Result.Tries;
   Line["error"] = TextOrNull(Result.Error);
   Line["detail"] = TextOrNull(Result.Detail);
 

@@ -29,9 +29,14 @@ void TPlainReport::StepBegun(std::size_t Device, TStep Step)
   FOut << PrintableText(FHosts[Device]) << ": " << StepBegunText(Step) << std::endl;
 }
 
+void TPlainReport::Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries)
+{
+  FOut << PrintableText(FHosts[Device] + ": " + RetryText(Failed, NextTry, Tries)) << std::endl;
+}
+
 void TPlainReport::Finished(std::size_t, const TDeviceResult& Result)
 {
-  FOut << PrintableText(Result.Host + ": " + ResultText(Result)) << std::endl;
+  FOut << PrintableText(Result.Host + ": " + ResultText(Result) + TriesText(Result)) << std::endl;
 }
 
 void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << SummaryText(Results) << std::endl; }

@@ -15,6 +15,7 @@ public:
   TPlainReport(std::ostream& Out, std::vector<std::string> Hosts) : FOut(Out), FHosts(std::move(Hosts)) {}
 
   void StepBegun(std::size_t Device, TStep Step) override;
+  void Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries) override;
   void Finished(std::size_t Device, const TDeviceResult& Result) override;
   void End(const std::vector<TDeviceResult>& Results) override;
 

@@ -14,6 +14,8 @@ public:
 
   // Device (an index into the hosts) began Step.
   virtual void StepBegun(std::size_t Device, TStep Step) = 0;
+  // Device's try failed with Failed; try NextTry of Tries follows after the pause.
+  virtual void Retrying(std::size_t /*Device*/, const TDeviceResult& /*Failed*/, int /*NextTry*/, int /*Tries*/) {}
   // Device's work has ended with Result.
   virtual void Finished(std::size_t Device, const TDeviceResult& Result) = 0;
   // About ten times a second while devices are at work.

@@ -29,6 +29,13 @@ void TWatchedReport::StepBegun(std::size_t Device, TStep Step)
   FOutput.Check();
 }
 
+void TWatchedReport::Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries)
+{
+  TReportOutput::BeforeWrite();
+  FReport->Retrying(Device, Failed, NextTry, Tries);
+  FOutput.Check();
+}
+
 void TWatchedReport::Finished(std::size_t Device, const TDeviceResult& Result)
 {
   TReportOutput::BeforeWrite();

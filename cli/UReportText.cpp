@@ -58,6 +58,20 @@ std::string ResultText(const TDeviceResult& Result)
   return Text;
 }
 
+std::string TriesText(const TDeviceResult& Result)
+{
+  return Result.Tries > 1 ? ", after " + std::to_string(Result.Tries) + " tries" : std::string();
+}
+
+std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries)
+{
+  std::string Text = "try " + std::to_string(NextTry - 1) + " of " + std::to_string(Tries) + " failed at " +
+                     StepName(Failed.Step) + ": " + Failed.Error;
+  if (!Failed.Detail.empty())
+    Text += " (" + Failed.Detail + ")";
+  return Text + "; trying again";
+}
+
 std::string SummaryText(const std::vector<TDeviceResult>& Results)
 {
   std::size_t Counts[4] = {0, 0, 0, 0};

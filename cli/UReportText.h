@@ -20,5 +20,10 @@ std::string VersionsText(const TDeviceVersions& Versions);
 // MiB/s)", "main firmware ...", "verified: 2.1.0 / 12 → 2.2.0 / 12" (before and
 // after the upload), "failed at connect: <error> (<detail>)", "cancelled at upload".
 std::string ResultText(const TDeviceResult& Result);
+// ", after 2 tries" behind a result that took more than one; empty otherwise.
+std::string TriesText(const TDeviceResult& Result);
+// The line of a try that failed and is tried again: "try 1 of 3 failed at
+// connect: <error> (<detail>); trying again".
+std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries);
 // "20 devices: 18 done, 2 failed."; "20 devices: 20 verified." (outcomes that no device had are left out).
 std::string SummaryText(const std::vector<TDeviceResult>& Results);

@@ -56,11 +56,18 @@ void TTerminalReport::StepBegun(std::size_t Device, TStep Step)
   FLive[Device].StepStart = TClock::now();
 }
 
+void TTerminalReport::Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries)
+{
+  // A lasting line too; the live line waits for the next try's step.
+  FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(RetryText(Failed, NextTry, Tries)));
+  FLive[Device].Step.reset();
+}
+
 void TTerminalReport::Finished(std::size_t Device, const TDeviceResult& Result)
 {
   FLive[Device].Finished = true;
   // Printed once, above the live block: it may wrap.
-  FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(ResultText(Result)));
+  FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(ResultText(Result) + TriesText(Result)));
 }
 
 void TTerminalReport::End(const std::vector<TDeviceResult>& Results)

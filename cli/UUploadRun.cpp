@@ -8,6 +8,21 @@
 
 namespace {
 
+// Failures of the network, after which the device may answer another try.
+bool NetworkFailure(TFtpFailure Kind)
+{
+  switch (Kind) {
+  case TFtpFailure::Unreachable:
+  case TFtpFailure::NoReply:
+  case TFtpFailure::ConnectionLost:
+  case TFtpFailure::NoDataConnection:
+  case TFtpFailure::TransferBroken:
+    return true;
+  default:
+    return false;
+  }
+}
+
 void Configure(TFtpClient& Client, const std::string& Host, const TUploadSettings& Settings)
 {
   Client.SetHost(Host);
@@ -67,6 +82,8 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
                                                       Client.DataPort(), Client.DataConnectTimeout(),
                                                       Image.Position(), Image.Size()});
       Result.Detail = Error.what();
+      // Not once the device has the whole image, and not for a name that was not found.
+      Result.Retryable = Result.Step != TStep::Confirm && Device.Address && NetworkFailure(Error.Kind());
     }
   } catch (const ECancelled&) {
     Result.Outcome = TOutcome::Cancelled;
@@ -76,6 +93,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
     Result.Error = UploadFailureText(TFtpFailure::Other, {});
     Result.Detail = Error.what();
   }
+  Result.LocalAddress = Client.LocalAddress();
   Client.Disconnect();
   Result.Bytes = Image.Position();
   Result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();

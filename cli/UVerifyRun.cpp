@@ -143,6 +143,9 @@ TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& U
   if (!Before.Versions && !Verify.Expects()) {
     Before.Outcome = TOutcome::Failed;
     Before.Error = "no versions before the upload to compare with, so nothing was sent: " + Before.Error;
+    // No answer is the network's failure, which another try may mend; a name
+    // that was not found is not.
+    Before.Retryable = Device.Address.has_value();
     return Before;
   }
   TDeviceResult Result = UploadImage(Device, Upload, Type, Image, Cancel, OnStep);

@@ -170,13 +170,18 @@ void TDeviceFtpServer::Serve()
       // come some 40 ms late.
       asio::error_code NoDelayError;  // without it the replies only come later
       FControl.set_option(tcp::no_delay(true), NoDelayError);
+      bool Starting = false;
       {
         std::lock_guard Lock(FMutex);
         ++FConnections;
+        Starting = FConnections <= FScript.ResetSessions;
       }
       FChanged.notify_all();
       try {
-        Session();
+        if (Starting)
+          Reset(FControl);
+        else
+          Session();
       } catch (const TStopped&) {
         throw;
       } catch (const std::exception&) {

@@ -48,6 +48,9 @@ struct TFtpServerScript {
   std::vector<std::string> Greeting{"220 Test server ready"};
   // The pause before each greeting line after the first: a server that drips.
   std::chrono::milliseconds GreetingLineInterval{0};
+  // The first this many control connections are reset at once, unanswered:
+  // a device whose FTP server is still starting.
+  int ResetSessions = 0;
   // Reply by command verb ("USER", "STOR"...) instead of the usual one; lines
   // joined by "\r\n". A reply beginning with "421" also closes the connection.
   std::map<std::string, std::string> Replies;

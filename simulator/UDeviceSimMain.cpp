@@ -3,7 +3,7 @@
 // (--stall-after); nothing secret.
 #include "program/UToolCommandLine.h"
 #include "simulator/UDeviceSimulator.h"
-#include "simulator/UReplaceFile.h"
+#include "stream/UReplaceFile.h"
 
 #include <ZarnoBuildSettings.h>
 

@@ -1,6 +1,6 @@
 #include "simulator/UDeviceSimulator.h"
 
-#include "simulator/UReplaceFile.h"
+#include "stream/UReplaceFile.h"
 #include "simulator/UServerPort.h"
 #include "simulator/UUploadVerdict.h"
 #include "package/UPackageType.h"

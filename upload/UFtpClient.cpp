@@ -80,7 +80,13 @@ void TFtpClient::Connect()
   CloseAll();
   FailIfAborted();
 
+  FLocalAddress.clear();
   ResolveAndConnect();
+  {
+    asio::error_code Error;
+    const tcp::endpoint Local = FControl.local_endpoint(Error);
+    FLocalAddress = Error ? std::string() : Local.address().to_string();
+  }
   // Whatever fails from here on, also an error that is not the client's own,
   // the control connection is closed before it leaves.
   try {

@@ -131,6 +131,10 @@ public:
   // The port announced with the latest "PORT", on which the device was to
   // connect back; 0 before any. Read it on the thread that ran Store.
   std::uint16_t DataPort() const { return FDataPort; }
+  // The address of this PC that reached the device: the control
+  // connection's own end, once the TCP connect succeeded; empty before. Read
+  // it on the thread that ran Connect.
+  const std::string& LocalAddress() const { return FLocalAddress; }
 
 private:
   using tcp = asio::ip::tcp;
@@ -165,6 +169,7 @@ private:
   TDuration FNoDataReplyWait = DefaultNoDataReplyWait;
   TDuration FQuitReplyWait = DefaultQuitReplyWait;
   std::uint16_t FDataPort = 0;
+  std::string FLocalAddress;
   TDataSocketProbe FDataSocketProbe;
 
   asio::io_context FIo;

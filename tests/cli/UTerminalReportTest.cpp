@@ -95,3 +95,38 @@ TEST(TerminalReport, KeepsTheLiveBlockOnTheScreen)
 }
 
 }  // namespace
+
+namespace {
+
+// A try that failed leaves a lasting line; the device drops out of the live
+// block until its next try begins, and its result says how many it took.
+TEST(TerminalReport, AFailedTryIsALastingLineAndTheResultCountsTheTries)
+{
+  TFixture F(2);
+  F.Report->StepBegun(0, TStep::Connect);
+  F.Report->StepBegun(1, TStep::Connect);
+  F.Report->Tick();
+  F.Written();
+
+  TDeviceResult Failed;
+  Failed.Host = "10.0.0.1";
+  Failed.Error = "Cannot reach the device.";
+  F.Report->Retrying(0, Failed, 2, 3);
+  F.Report->Tick();
+  EXPECT_EQ(F.Written(), "\x1b[2A\r\x1b[J  10.0.0.1   try 1 of 3 failed at connect: Cannot reach the device.; trying "
+                         "again\n  10.0.0.22  connecting\n");
+
+  F.Report->StepBegun(0, TStep::Connect);
+  TDeviceResult Done;
+  Done.Host = "10.0.0.1";
+  Done.Outcome = TOutcome::Done;
+  Done.Step = TStep::Upload;
+  Done.Bytes = 2048;
+  Done.Seconds = 1;
+  Done.Tries = 2;
+  F.Report->Finished(0, Done);
+  F.Report->Tick();
+  EXPECT_THAT(F.Written(), HasSubstr("  10.0.0.1   done, 2.0 KiB in 1.00 s (0.0 MiB/s), after 2 tries\n"));
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // Writing a whole file so that nobody sees half of it: the bytes go to a
-// ".part" file beside it, which is then renamed over the file's name.
+// ".part" file beside it, which is then renamed over the file's name. When
+// either step fails, the ".part" file is removed and the file is as it was.
 #pragma once
 
 #include <filesystem>
