@@ -39,7 +39,7 @@ std::string JsonResultLine(const TDeviceResult& Result)
   Line["error"] = TextOrNull(Result.Error);
   Line["detail"] = TextOrNull(Result.Detail);
 
-  // A device that a scan found: the address of this PC that reached it.
+  // The address of this PC that reached the device, where known (scan, send).
   if (!Result.LocalAddress.empty())
     Line["local_address"] = Result.LocalAddress;
   return Line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
