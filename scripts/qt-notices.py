@@ -14,6 +14,7 @@ licence's text, as Qt's attribution files in the source give them.
 import json
 import pathlib
 import posixpath
+import shutil
 import sys
 import tarfile
 
@@ -93,8 +94,12 @@ def main():
     if len(sys.argv) != 3:
         sys.exit("usage: qt-notices.py SOURCE-FOLDER OUTPUT-FOLDER")
     files = read_source(sys.argv[1])
-    output = pathlib.Path(sys.argv[2])
-    output.mkdir(parents=True, exist_ok=True)
+    # Written whole into a folder beside the output, which then takes its
+    # place: a run cut short leaves no output that looks complete.
+    final = pathlib.Path(sys.argv[2])
+    output = final.with_name(final.name + ".part")
+    shutil.rmtree(output, ignore_errors=True)
+    output.mkdir(parents=True)
     for path, name in LICENCES.items():
         (output / name).write_text(files[path], encoding="utf-8", newline="\r\n")
 
@@ -119,6 +124,8 @@ def main():
             "attribution files list them, each with its licence.\n")
     (output / "Qt-third-party-notices.txt").write_text(
         head + "\n\n" + "\n\n\n".join(parts) + "\n", encoding="utf-8", newline="\r\n")
+    shutil.rmtree(final, ignore_errors=True)
+    output.rename(final)
 
 
 if __name__ == "__main__":
