@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -89,6 +90,22 @@ int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)
   if (Limited > 0)
     Console.Err << Program << ": " << SystemLimitSummary(static_cast<std::size_t>(Limited)) << std::endl;
   return RunExitCode(Results);
+}
+
+// The report's place is looked at before anything is sent: a folder that is
+// not there, or a name that is a folder, would otherwise be found out only
+// once every device has ended.
+void CheckReportPlace(const std::string& Report)
+{
+  if (Report.empty())
+    return;
+  const std::filesystem::path Path(std::u8string(Report.begin(), Report.end()));
+  const std::filesystem::path Folder = Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
+  std::error_code Error;
+  if (!std::filesystem::is_directory(Folder, Error))
+    throw EUsage("--report: the folder of " + PrintableText(Report) + " is not there");
+  if (std::filesystem::is_directory(Path, Error))
+    throw EUsage("--report: " + PrintableText(Report) + " is a folder");
 }
 
 // The run's report (--report), once every device has its result. A report
@@ -154,6 +171,7 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
                 const TNameLookUp& LookUp)
 {
+  CheckReportPlace(Options.ReportFile);
   TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false};
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
@@ -202,6 +220,7 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
 int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
+  CheckReportPlace(Given.ReportFile);
   TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
   TFwuOptions Options = Given;
   if (!Given.OnlyFailed.empty()) {

@@ -128,9 +128,9 @@ TEST_F(FwuRunReport, VersionsWriteOneToo)
   EXPECT_EQ(Report["devices"][0]["outcome"], "done");
 }
 
-// A report that cannot be written leaves nothing behind, not even its
-// temporary file, says so, and fails a run that was otherwise done.
-TEST_F(FwuRunReport, ThatCannotBeWrittenLeavesNoFileAndFailsTheRun)
+// A report that could not be written is refused before anything is sent:
+// its folder is not there, or its name is a folder.
+TEST_F(FwuRunReport, ThatCannotBeWrittenIsRefusedBeforeAnythingIsSent)
 {
   TTempFolder Folder;
   TDeviceRack Rack(1, 193, Folder.Path());
@@ -138,16 +138,17 @@ TEST_F(FwuRunReport, ThatCannotBeWrittenLeavesNoFileAndFailsTheRun)
   std::filesystem::create_directory(Folder / "a-folder");
   struct TCase {
     std::filesystem::path Report;
-    std::filesystem::path Temporary;
+    std::string Says;
   };
-  for (const TCase& Case : {TCase{Folder / "missing" / "run.json", Folder / "missing" / "run.json.part"},
-                            TCase{Folder / "a-folder", Folder / "a-folder.part"}}) {
+  for (const TCase& Case : {TCase{Folder / "missing" / "run.json", "is not there"},
+                            TCase{Folder / "a-folder", "is a folder"}}) {
     SCOPED_TRACE(Case.Report.string());
     const TFwuRun Run = RunFwuForTest({"send", Package.Path.string(), "--ftp-port", Port(Rack.FtpPort()),
                                        "--report", Case.Report.string(), Rack.Host(0)});
-    EXPECT_EQ(Run.Status, 1);
-    EXPECT_THAT(Run.Err, testing::StartsWith("zarno-fwu: the report was not written: cannot "));
-    EXPECT_FALSE(std::filesystem::exists(Case.Temporary));
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_THAT(Run.Err, testing::HasSubstr("--report: "));
+    EXPECT_THAT(Run.Err, testing::HasSubstr(Case.Says));
+    EXPECT_EQ(Rack.BytesReceived(0), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
   EXPECT_TRUE(std::filesystem::is_empty(Folder / "a-folder"));
