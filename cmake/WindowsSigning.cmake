@@ -14,8 +14,8 @@
 # ZARNO_SIGNING_TIMESTAMP_URL, when set, adds a timestamp from that server, so
 # that a signature stays valid after the certificate expires.
 #
-# Included once every folder has been added: the signing of the installed
-# files is the last install step.
+# Included once every folder has been added: the stripping and signing of
+# the installed files is the last install step.
 set(ZARNO_SIGNING_FILE "" CACHE FILEPATH "PKCS#12 file with the code-signing certificate and key (Windows)")
 set(ZARNO_SIGNING_PASSWORD_FILE "" CACHE FILEPATH "File holding the password of ZARNO_SIGNING_FILE")
 set(ZARNO_SIGNING_TIMESTAMP_URL "" CACHE STRING "Time-stamping server for the signatures; empty: none")
@@ -61,9 +61,13 @@ set(ZARNO_SIGN_PASSWORD "${_password}")
 set(ZARNO_SIGN_TOOL "${ZARNO_OSSLSIGNCODE}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/sign.sh.in" "${ZARNO_SIGN_SCRIPT}" @ONLY)
 
+# The last install step: each installed .exe and .dll loses its symbols (the
+# compiler's runtime DLLs come with all of theirs, libstdc++-6.dll 24 MB of
+# them), then gets its signature, which covers the file as it ships.
 install(CODE "
   file(GLOB_RECURSE _zarno_binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\")
   foreach(_zarno_binary IN LISTS _zarno_binaries)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${_zarno_binary}\" COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND bash \"${ZARNO_SIGN_SCRIPT}\" \"\${_zarno_binary}\" COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
 ")
