@@ -151,6 +151,37 @@ TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
   EXPECT_LT(std::chrono::steady_clock::now() - Start, 5s);
 }
 
+// A device that did not answer before the upload was sent nothing: --retries
+// may try it again, unless its name was not found.
+TEST_F(FwuVerify, NoVersionsBeforeTheUploadMayBeTriedAgain)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 151, Folder.Path());
+  const TTestPackage Package = WriteTestPackage(Folder / "main.fwu", 3000);
+  const std::vector<std::uint8_t> Body = Package.Body;
+  TImageReader Image(Body);
+  TUploadSettings Upload;
+  Upload.Port = Rack.FtpPort();
+  TVerifySettings Verify;
+  Verify.Port = Rack.UdpPort();
+  TCancel Cancel;
+  struct TCase {
+    TNamedDevice Device;
+    bool Retryable;
+  };
+  // 127.0.0.152: no device there, on the rack's ports.
+  for (const TCase& Case : {TCase{{"127.0.0.152", TIPv4Octets{127, 0, 0, 152}, {}}, true},
+                            TCase{{"no-such-device.invalid", std::nullopt, std::make_error_code(std::errc::no_such_device_or_address)}, false}}) {
+    SCOPED_TRACE(Case.Device.Host);
+    const TDeviceResult Result = SendAndVerify(Case.Device, Upload, *FindPackageType(PackageKindMain, PackageVariantZarno),
+                                               Image, Verify, Cancel, [](TStep) {});
+    EXPECT_EQ(Result.Outcome, TOutcome::Failed);
+    EXPECT_EQ(Result.Step, TStep::Versions);
+    EXPECT_EQ(Result.Bytes, 0);
+    EXPECT_EQ(Result.Retryable, Case.Retryable);
+  }
+}
+
 // Before and after in every form; a verified device counts as a success.
 TEST(FwuVerifiedResult, ShowsTheVersionsBeforeAndAfter)
 {
