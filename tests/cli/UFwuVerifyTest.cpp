@@ -170,11 +170,12 @@ TEST_F(FwuVerify, NoVersionsBeforeTheUploadMayBeTriedAgain)
     bool Retryable;
   };
   // 127.0.0.152: no device there, on the rack's ports.
+  const auto NotFound = std::make_error_code(std::errc::no_such_device_or_address);
   for (const TCase& Case : {TCase{{"127.0.0.152", TIPv4Octets{127, 0, 0, 152}, {}}, true},
-                            TCase{{"no-such-device.invalid", std::nullopt, std::make_error_code(std::errc::no_such_device_or_address)}, false}}) {
+                            TCase{{"no-such-device.invalid", std::nullopt, NotFound}, false}}) {
     SCOPED_TRACE(Case.Device.Host);
-    const TDeviceResult Result = SendAndVerify(Case.Device, Upload, *FindPackageType(PackageKindMain, PackageVariantZarno),
-                                               Image, Verify, Cancel, [](TStep) {});
+    const TPackageType& Type = *FindPackageType(PackageKindMain, PackageVariantZarno);
+    const TDeviceResult Result = SendAndVerify(Case.Device, Upload, Type, Image, Verify, Cancel, [](TStep) {});
     EXPECT_EQ(Result.Outcome, TOutcome::Failed);
     EXPECT_EQ(Result.Step, TStep::Versions);
     EXPECT_EQ(Result.Bytes, 0);

@@ -82,7 +82,8 @@ int main(int argc, char** argv)
     return 0;
   }
   if (Verb == "delete") {
-    const auto Kept = std::remove_if(Rules.begin(), Rules.end(), [&](const TRule& Rule) { return Matches(Rule, Fields); });
+    const auto Kept =
+        std::remove_if(Rules.begin(), Rules.end(), [&](const TRule& Rule) { return Matches(Rule, Fields); });
     const auto Deleted = std::distance(Kept, Rules.end());
     if (Deleted == 0) {
       std::puts("No rules match the specified criteria.");
