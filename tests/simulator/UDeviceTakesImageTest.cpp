@@ -183,7 +183,10 @@ TEST(DeviceTakesImage, KeepsItsVersionsAfterABadOrCutImage)
     Client.SetPassword(ZarnoBuildSettings::FtpPassword);
     Client.Connect();
     TMemoryStream Stream;
-    const Bytes Whole = Image(PackageKindMain, 4 * 1024 * 1024);
+    // Larger than what the system's buffers hold of a connection whose
+    // reader stalls (a 4 MiB send buffer here), so that the client is still
+    // writing when it is cut, and never hands the whole image over before.
+    const Bytes Whole = Image(PackageKindMain, 16 * 1024 * 1024);
     Stream.Write(Whole.data(), static_cast<std::int64_t>(Whole.size()));
     std::thread Cut([&] {
       while (Device.Simulator->BytesReceived() < 65536)
