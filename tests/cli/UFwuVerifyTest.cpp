@@ -121,6 +121,16 @@ TEST_F(FwuVerify, ExpectedVersionsAreTheOnlyOnesThatVerify)
   EXPECT_THAT(LineOf(Cop.Out, Rack.Host(0)), testing::StartsWith(Rack.Host(0) + ": verified: "));
 }
 
+// The upload to the rack's devices, with the build's login.
+TUploadSettings RackUpload(const TDeviceRack& Rack)
+{
+  TUploadSettings Upload;
+  Upload.Port = Rack.FtpPort();
+  Upload.User = ZarnoBuildSettings::FtpUser;
+  Upload.Password = ZarnoBuildSettings::FtpPassword;
+  return Upload;
+}
+
 // Ctrl+C while the device is waited for ends the wait at once, as cancelled at verify.
 TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
 {
@@ -129,10 +139,7 @@ TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
   const TTestPackage Package = WriteTestPackage(Folder / "main.fwu", 3000);
   const std::vector<std::uint8_t> Body = Package.Body;
   TImageReader Image(Body);
-  TUploadSettings Upload;
-  Upload.Port = Rack.FtpPort();
-  Upload.User = ZarnoBuildSettings::FtpUser;
-  Upload.Password = ZarnoBuildSettings::FtpPassword;
+  const TUploadSettings Upload = RackUpload(Rack);
   TVerifySettings Verify;
   Verify.Port = Rack.UdpPort();
   Verify.Timeout = 60s;
@@ -160,8 +167,7 @@ TEST_F(FwuVerify, NoVersionsBeforeTheUploadMayBeTriedAgain)
   const TTestPackage Package = WriteTestPackage(Folder / "main.fwu", 3000);
   const std::vector<std::uint8_t> Body = Package.Body;
   TImageReader Image(Body);
-  TUploadSettings Upload;
-  Upload.Port = Rack.FtpPort();
+  const TUploadSettings Upload = RackUpload(Rack);
   TVerifySettings Verify;
   Verify.Port = Rack.UdpPort();
   TCancel Cancel;
