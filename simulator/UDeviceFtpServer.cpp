@@ -102,12 +102,15 @@ bool TDeviceFtpServer::WaitForSessions(int Count, std::chrono::milliseconds Time
 }
 
 // Runs one asynchronous operation to its end on the server's thread; the
-// destructor's posted close ends any of them. With a Limit above 0 a deadline
-// runs beside it and, when it passes first, cancels the operation, which then
-// gives timed_out.
+// destructor's posted close ends any of them, and once it has, every Wait
+// gives operation_aborted at once. With a Limit above 0 a deadline runs beside
+// it and, when it passes first, cancels the operation, which then gives
+// timed_out.
 template <class TStart>
 asio::error_code TDeviceFtpServer::Wait(TStart&& Start, std::chrono::milliseconds Limit)
 {
+  if (FStopping.load())
+    return asio::error::operation_aborted;
   asio::error_code Result;
   bool TimedOut = false;
   asio::steady_timer Deadline(FIo);
@@ -129,7 +132,7 @@ asio::error_code TDeviceFtpServer::Wait(TStart&& Start, std::chrono::millisecond
   FIo.restart();
   FIo.run();
   if (FStopping.load())
-    throw TStopped();
+    return asio::error::operation_aborted;
   return TimedOut ? asio::error_code(asio::error::timed_out) : Result;
 }
 
@@ -159,45 +162,44 @@ void TDeviceFtpServer::Reset(tcp::socket& Socket)
   Socket.close(Ignored);
 }
 
+// The server's thread ends without an exception: under Wine, one thrown to
+// end it corrupted the heap of the process after the thread had gone.
 void TDeviceFtpServer::Serve()
 {
-  try {
-    for (;;) {
-      if (Wait([&](auto Handler) { FAcceptor.async_accept(FControl, Handler); }))
-        continue;
-      // Replies go out at once: held back until the client acknowledged the
-      // one before (which it delays), the final reply of every upload would
-      // come some 40 ms late.
-      asio::error_code NoDelayError;  // without it the replies only come later
-      FControl.set_option(tcp::no_delay(true), NoDelayError);
-      bool Starting = false;
-      {
-        std::lock_guard Lock(FMutex);
-        ++FConnections;
-        Starting = FConnections <= FScript.ResetSessions;
-      }
-      FChanged.notify_all();
-      try {
-        if (Starting)
-          Reset(FControl);
-        else
-          Session();
-      } catch (const TStopped&) {
-        throw;
-      } catch (const std::exception&) {
-        // A broken session ends like any other.
-      }
-      asio::error_code Ignored;
-      FControl.close(Ignored);
-      FData.close(Ignored);
-      FInput.consume(FInput.size());
-      {
-        std::lock_guard Lock(FMutex);
-        ++FSessions;
-      }
-      FChanged.notify_all();
+  while (!FStopping.load()) {
+    if (Wait([&](auto Handler) { FAcceptor.async_accept(FControl, Handler); }))
+      continue;
+    // Replies go out at once: held back until the client acknowledged the
+    // one before (which it delays), the final reply of every upload would
+    // come some 40 ms late.
+    asio::error_code NoDelayError;  // without it the replies only come later
+    FControl.set_option(tcp::no_delay(true), NoDelayError);
+    bool Starting = false;
+    {
+      std::lock_guard Lock(FMutex);
+      ++FConnections;
+      Starting = FConnections <= FScript.ResetSessions;
     }
-  } catch (const TStopped&) {
+    FChanged.notify_all();
+    try {
+      if (Starting)
+        Reset(FControl);
+      else
+        Session();
+    } catch (const std::exception&) {
+      // A broken session ends like any other.
+    }
+    if (FStopping.load())
+      return;
+    asio::error_code Ignored;
+    FControl.close(Ignored);
+    FData.close(Ignored);
+    FInput.consume(FInput.size());
+    {
+      std::lock_guard Lock(FMutex);
+      ++FSessions;
+    }
+    FChanged.notify_all();
   }
 }
 
@@ -231,7 +233,7 @@ void TDeviceFtpServer::SendReply(const std::string& Reply)
   const std::string Text = Reply + "\r\n";
   const asio::error_code Error =
       Wait([&](auto Handler) { asio::async_write(FControl, asio::buffer(Text), Handler); }, FScript.IdleTimeout);
-  if (Error)
+  if (Error && !FStopping.load())
     throw std::system_error(Error);
 }
 
@@ -338,7 +340,7 @@ std::string TDeviceFtpServer::TakePort(const std::string& Argument)
 
 void TDeviceFtpServer::Report(const std::string& Name, std::int64_t Size, TDataEnd End)
 {
-  if (FScript.OnUpload)
+  if (FScript.OnUpload && !FStopping.load())
     FScript.OnUpload({Name, FStored, Size, End});  // only this thread writes FStored
 }
 

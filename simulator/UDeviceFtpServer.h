@@ -123,8 +123,6 @@ public:
   bool WaitForCommand(const std::string& Prefix, std::chrono::milliseconds Timeout) const;
 
 private:
-  struct TStopped {};
-
   void Serve();
   void Session();
   std::string ReplyTo(const std::string& Command, const std::string& Argument, bool& LoggedIn,
