@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
-source scripts/lib-await.sh
+source scripts/lib-simulator.sh
 
 build_release
 require_display "the updater, the device simulator and the sample packages in build-release"
@@ -20,15 +20,13 @@ simulator=$!
 trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; rm -f "$ready"' EXIT
 trap 'exit 130' INT TERM
 
-# Until both ports listen (the ready file names the UDP port first, then the
-# FTP port); a simulator that cannot have them has said why and ended.
-started_or_ended() { grep -q '^ftp ' "$ready" 2>/dev/null || ! kill -0 "$simulator" 2>/dev/null; }
-if ! await started_or_ended; then
+# A simulator that cannot have its ports has said why and ended.
+if ! simulator_ready "$ready" "$simulator"; then
+  if ended "$simulator"; then
+    wait "$simulator" && exit 1 || exit $?
+  fi
   echo "The device simulator did not start within a minute."
   exit 1
-fi
-if ! kill -0 "$simulator" 2>/dev/null; then
-  wait "$simulator" && exit 1 || exit $?
 fi
 
 echo "Type 127.0.0.1 into the four Zarno Host IP boxes; \"Load FW Binary\" opens in $build/samples."

@@ -9,3 +9,8 @@ await() {
   done
   return 1
 }
+
+# ended PID: whether the process PID, a child of this shell, has ended.
+ended() {
+  ! kill -0 "$1" 2>/dev/null
+}

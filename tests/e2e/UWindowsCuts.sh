@@ -35,18 +35,16 @@ cp "$previous" "$work/device/zarno.bin"
 
 # lines PATTERN: how many lines of the simulator's report match.
 lines() { tr -d '\r' <"$work/device.out" | grep -c -- "$1" || true; }
-# more PATTERN COUNT: whether more than COUNT lines match by now.
-more() { (($(lines "$1") > $2)); }
-# ended PID: whether the process has ended.
-ended() { ! kill -0 "$1" 2>/dev/null; }
+# more_lines PATTERN COUNT: whether more than COUNT lines match by now.
+more_lines() { (($(lines "$1") > $2)); }
 stalled=': stalled after '
 reported='^zarno\.bin: [0-9][0-9]* bytes, '  # a verdict, not the stall's line
 
-# cut NAME HOW [OPTION...]: sends the package with the Windows zarno-fwu,
+# cut_upload NAME HOW [OPTION...]: sends the package with the Windows zarno-fwu,
 # with the options, waits until the device stalls, cuts the upload HOW
 # (interrupt, kill, or timeout: nothing, the program's own time-out strikes)
 # and checks what the device saw. Sets said: the program's output.
-cut() {
+cut_upload() {
   local name=$1 how=$2
   shift 2
   local stalls verdicts fwu status=0 verdict
@@ -56,13 +54,13 @@ cut() {
   # program's own and the signal reaches it.
   "${runner[@]}" "$ZARNO_WIN_FWU" send --ftp-port "$ftp" "$@" "$package" "$address" >"$work/$name.fwu" 2>&1 &
   fwu=$!
-  await more "$stalled" "$stalls" || die "$name: the device never stalled: $(cat "$work/$name.fwu")"
+  await more_lines "$stalled" "$stalls" || die "$name: the device never stalled: $(cat "$work/$name.fwu")"
   case $how in
   interrupt) kill -INT "$fwu" ;;
   kill) kill -KILL "$fwu" ;;
   timeout) ;;
   esac
-  await more "$reported" "$verdicts" ||
+  await more_lines "$reported" "$verdicts" ||
     die "$name: the device reported no end of the upload: $(cat "$work/device.out")"
   await ended "$fwu" || die "$name: the program still runs"
   wait "$fwu" || status=$?
@@ -80,15 +78,15 @@ cut() {
 }
 
 echo "1. Ctrl+C"
-cut interrupt interrupt
+cut_upload interrupt interrupt
 grep -qxF "$address: cancelled at upload" <<<"$said" || fail "Ctrl+C: the program said otherwise: $said"
 
 echo "2. The transfer time-out"
-cut timeout timeout --transfer-timeout-ms 500
+cut_upload timeout timeout --transfer-timeout-ms 500
 grep -qxE "$address: failed at upload: The transfer broke off after [0-9]+ of [0-9]+ bytes: .* \(The FTP server took no image data for 500 ms\)" <<<"$said" ||
   fail "time-out: the program said otherwise: $said"
 
 echo "3. A kill of the Windows process"
-cut kill kill
+cut_upload kill kill
 
 checked "Every cut ended with a reset, and the device kept its image."

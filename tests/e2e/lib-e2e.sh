@@ -1,13 +1,14 @@
 # What the end-to-end scripts share, sourced by them: a work folder removed
-# at the end with every simulator they started, die, await, and
+# at the end with every simulator they started, die, await, ended, and
 # start_simulator.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib-check.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib-await.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib-simulator.sh"
 
 work=$(mktemp -d)
 simulators=()
 cleanup() {
-  for pid in "${simulators[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+  local simulator
+  for simulator in "${simulators[@]}"; do kill -KILL "$simulator" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$work"
 }
@@ -23,8 +24,5 @@ start_simulator() {
     >"$work/$name.out" 2>&1 &
   pid=$!
   simulators+=("$pid")
-  # The file names the UDP port first, then the FTP port.
-  await grep -q '^ftp ' "$work/$name.ready" 2>/dev/null || die "$name did not start: $(cat "$work/$name.out")"
-  udp=$(sed -n 's/^udp //p' "$work/$name.ready")
-  ftp=$(sed -n 's/^ftp //p' "$work/$name.ready")
+  simulator_ready "$work/$name.ready" "$pid" || die "$name did not start: $(cat "$work/$name.out")"
 }
