@@ -9,6 +9,7 @@
 set -euo pipefail
 build="$(cd "${1:?usage: UDebPackageCheck.sh BUILD-FOLDER}" && pwd)"
 source "$(dirname "$0")/../../scripts/lib-check.sh"
+source "$(dirname "$0")/../../scripts/lib-window.sh"
 
 cmake --build "$build" --target package >/dev/null
 debs=("$build"/zarno-fw-updater_*.deb)
@@ -37,10 +38,8 @@ for program in "${programs[@]}"; do
   [[ -f "$root/usr/share/man/man1/$program.1.gz" ]] || fail "$program has no manual page"
   if [[ "$program" == ZarnoFWUpdater ]]; then
     # The window takes no command line: it starts and keeps running until it
-    # is closed (here on the offscreen platform, stopped after 3 s).
-    status=0
-    QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/$program" >/dev/null 2>&1 || status=$?
-    [[ $status -eq 124 ]] || fail "$program did not keep running (exit $status)"
+    # is closed (here on the offscreen platform).
+    QT_QPA_PLATFORM=offscreen window_stays_up "$program" "$root/usr/bin/$program"
     continue
   fi
   "$root/usr/bin/$program" --help >/dev/null || fail "$program --help"

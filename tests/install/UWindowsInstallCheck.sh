@@ -3,8 +3,8 @@
 # given as $1, normally build-windows) under Wine, in the build's Wine
 # prefix: makes the installer, the zip and the Qt source archive with CPack;
 # runs the installer silently; then the installed window must start on its
-# Qt DLLs and, offscreen, neither end nor print for five seconds (see
-# starts_and_stays_up); zarno-fwu.exe --version must answer from the install
+# Qt DLLs and, offscreen, stay up (window_stays_up of
+# scripts/lib-window.sh); zarno-fwu.exe --version must answer from the install
 # folder, the Start menu must have the window's entry, Apps & Features the
 # product's version, and the firewall the two rules for the window and
 # zarno-fwu.exe; the silent uninstaller must leave nothing behind, and of
@@ -23,12 +23,13 @@
 #   ZARNO_SIGNING_ROOT    the development certificate, when the build made
 #                         one: its signer must say "development build, not
 #                         for sites"
+#   ZARNO_PRODUCT_VERSION the version Apps & Features must show
 set -euo pipefail
 build="$(cd "${1:?usage: UWindowsInstallCheck.sh BUILD-FOLDER}" && pwd)"
 scripts="$(dirname "$0")/../../scripts"
 source "$scripts/lib-wine.sh"
 source "$scripts/lib-check.sh"
-source "$scripts/lib-await.sh"
+source "$scripts/lib-window.sh"
 wine_use "$build"
 
 work="$(mktemp -d)"
@@ -36,7 +37,7 @@ netsh="$WINEPREFIX/drive_c/windows/system32/netsh.exe"
 restore_netsh() { [[ ! -e $work/netsh.exe ]] || cp "$work/netsh.exe" "$netsh"; }
 trap 'restore_netsh; rm -rf "$work"' EXIT
 gone() { [[ ! -e $1 ]]; }
-: "${ZARNO_NETSH_STAND_IN:?}" "${ZARNO_QT_WINDOWS_DIR:?}"
+: "${ZARNO_NETSH_STAND_IN:?}" "${ZARNO_QT_WINDOWS_DIR:?}" "${ZARNO_PRODUCT_VERSION:?}"
 
 (cd "$build" && cpack -G "NSIS;ZIP" -B "$work/packages" >"$work/cpack.log" 2>&1) \
   || die "cpack: $(cat "$work/cpack.log")"
@@ -114,26 +115,10 @@ rule_for() {
 mkdir -p "$work/plugins/platforms"
 cp "$ZARNO_QT_WINDOWS_DIR/plugins/platforms/qoffscreen.dll" "$work/plugins/platforms/"
 
-# starts_and_stays_up WINDOWS-PATH: the window, offscreen, neither ends nor
-# prints anything for five seconds, watched every tenth of a second (one
-# that ends or complains fails at once). That proves the folder holds all
-# the window needs (a missing DLL ends it at once with a message) and that
-# nothing in its first five seconds under Wine made it end or complain. It proves no more: the window gives no
-# sign from outside that it is shown, so the five seconds are only a guess,
-# with room, at how long a start takes, and an end after them goes unseen.
-stays_up=5
-ended_or_printed() { ! kill -0 "$1" 2>/dev/null || [[ -s $work/window.out ]]; }
-starts_and_stays_up() {
-  QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="Z:$work/plugins" "$wine" "$1" >"$work/window.out" 2>&1 &
-  local pid=$! status=0
-  if await_seconds=$stays_up await ended_or_printed "$pid" && ! kill -0 "$pid" 2>/dev/null; then
-    wait "$pid" || status=$?
-    fail "$1 ended within $stays_up s, with status $status: $(cat "$work/window.out")"
-    return
-  fi
-  kill -KILL "$pid"
-  wait "$pid" 2>/dev/null || true
-  [[ ! -s $work/window.out ]] || fail "$1 printed: $(cat "$work/window.out")"
+# window_offscreen_stays_up WINDOWS-PATH: the window, on that platform,
+# stays up; a missing DLL would end it at once.
+window_offscreen_stays_up() {
+  QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="Z:$work/plugins" window_stays_up "$1" "$wine" "$1"
 }
 
 # A run cut short may have left an installation behind.
@@ -158,8 +143,7 @@ done
 
 version=$("$wine" reg query "$uninstall_key" /v DisplayVersion 2>/dev/null | tr -d '\r' | awk '/DisplayVersion/ {print $3}')
 echo "Apps & Features: version $version"
-[[ $version == "$(sed -n 's/^set(ZARNO_PRODUCT_VERSION "\(.*\)")$/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ]] \
-  || fail "Apps & Features shows version \"$version\""
+[[ $version == "$ZARNO_PRODUCT_VERSION" ]] || fail "Apps & Features shows version \"$version\""
 
 shortcut=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Zarno FW Updater*/Zarno FW Updater.lnk' | head -1)
 [[ -n $shortcut ]] || fail "the Start menu has no entry for the window"
@@ -169,7 +153,7 @@ echo "zarno-fwu.exe --version: $answer"
 [[ $answer == "zarno-fwu (Zarno FW Updater v"*")" ]] || fail "zarno-fwu.exe --version answered \"$answer\""
 
 echo "Starting the installed window"
-starts_and_stays_up "C:\\Program Files\\Zarno FW Updater\\bin\\ZarnoFWUpdater.exe"
+window_offscreen_stays_up "C:\\Program Files\\Zarno FW Updater\\bin\\ZarnoFWUpdater.exe"
 
 echo "Uninstalling silently"
 # The uninstaller copies itself aside and returns at once; the removal
@@ -190,6 +174,6 @@ mkdir "$work/portable"
 top="$work/portable/$(basename "${zips[0]}" .zip)"
 delivered "$top"
 grep -q 'netsh advfirewall firewall add rule' "$top/README.txt" || fail "the zip's README.txt does not say what to allow"
-starts_and_stays_up "Z:$top/bin/ZarnoFWUpdater.exe"
+window_offscreen_stays_up "Z:$top/bin/ZarnoFWUpdater.exe"
 
 checked "The installer, the uninstaller and the zip behaved."
