@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs, with apt-get, whatever the build and the tests need and this
-# Debian 12 machine does not have yet, and the packages named on the command
-# line besides. Run as root.
+# Debian 12 machine does not have yet; with --windows also what the Windows
+# build needs (its Qt's build, Wine, the installer, the signing), and the
+# packages named on the command line besides. Run as root. The scripts call
+# it through install_deps (lib-deps.sh), once per run.
 set -euo pipefail
 
 packages=(
@@ -12,8 +14,18 @@ packages=(
   python3 python3-pyftpdlib curl
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
-  "$@"
 )
+windows=(
+  g++-mingw-w64-x86-64-posix qt6-base-dev-tools xz-utils
+  wine64 googletest nsis osslsigncode openssl
+)
+for argument in "$@"; do
+  if [[ $argument == --windows ]]; then
+    packages+=("${windows[@]}")
+  else
+    packages+=("$argument")
+  fi
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,13 @@
 # Sourced by run.sh, demo.sh and test.sh, from the top of the repository: the
 # Release build in build-release, and the check for a display to open a window
 # on.
+source scripts/lib-deps.sh
 
 # Installs what is missing, configures build-release (the preset "release" of
 # CMakePresets.json) and builds the targets named, or every program and the
 # sample packages when none is named.
 build_release() {
-  bash scripts/install-deps.sh
+  install_deps
   cmake --preset release >/dev/null
   cmake --build build-release ${1:+--target "$@"}
 }

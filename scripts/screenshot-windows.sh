@@ -5,7 +5,8 @@
 # its own, which draws the window's frame as Windows does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh xvfb xauth wine64 >&2
+source scripts/lib-deps.sh
+install_deps xvfb xauth wine64 >&2
 
 build="$PWD/build-windows"
 cmake --build "$build" --target zarno-screenshot

@@ -12,8 +12,9 @@
 # summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib-deps.sh
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis osslsigncode openssl
+install_deps --windows
 
 jobs=$(nproc)
 build="$PWD/build-windows"

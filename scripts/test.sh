@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
 
-build_release package  # installs what is missing first
+install_deps --windows  # all that the run needs, test-windows.sh's too
+build_release package
 
 jobs=$(nproc)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
