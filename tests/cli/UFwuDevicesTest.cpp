@@ -7,9 +7,9 @@
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
 #include "tests/support/UNameTable.h"
+#include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
-#include "tests/support/UUnderWine.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -27,18 +27,8 @@ using testing::StartsWith;
 
 std::string Port(std::uint16_t Value) { return std::to_string(Value); }
 
-// Simulated devices on several loopback addresses. Wine binds a UDP socket
-// asked for such an address to every address, and answers from 127.0.0.1;
-// there the Windows build's zarno-fwu meets real devices in the end-to-end
-// test instead.
-class FwuDevices : public testing::Test {
-protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
-  }
-};
+// Simulated devices on several loopback addresses.
+using FwuDevices = TOwnLoopbackAddresses;
 
 // The JSON lines of a run by host; each host must come once.
 std::map<std::string, nlohmann::json> ByHost(const std::string& Out)

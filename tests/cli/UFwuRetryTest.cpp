@@ -3,6 +3,7 @@
 #include "simulator/UDeviceFtpServer.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/UTempFolder.h"
 #include "tests/support/UUnderWine.h"
 
@@ -37,14 +38,7 @@ int CountCommands(const TDeviceFtpServer& Device, const std::string& Verb)
       std::count_if(Log.begin(), Log.end(), [&](const std::string& Line) { return Line.rfind(Verb, 0) == 0; }));
 }
 
-class FwuRetries : public testing::TestWithParam<TRetryCase> {
-protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give a scripted device a loopback address of its own";
-  }
-};
+class FwuRetries : public TOwnLoopbackAddresses, public testing::WithParamInterface<TRetryCase> {};
 
 TEST_P(FwuRetries, OnlyANetworkFailureBeforeTheWholeImageIsTriedAgain)
 {

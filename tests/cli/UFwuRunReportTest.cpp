@@ -6,8 +6,8 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/UTempFolder.h"
-#include "tests/support/UUnderWine.h"
 
 #include <ZarnoBuildSettings.h>
 #include <ZarnoVersion.h>
@@ -46,14 +46,7 @@ std::string Sha256Of(const std::vector<std::uint8_t>& Bytes)
   return TSha256::Hex(Hash.Final());
 }
 
-class FwuRunReport : public testing::Test {
-protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
-  }
-};
+using FwuRunReport = TOwnLoopbackAddresses;
 
 TEST_F(FwuRunReport, HoldsTheRunThePackageAndEveryDevice)
 {

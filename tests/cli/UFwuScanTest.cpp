@@ -5,8 +5,8 @@
 #include "cli/UScanRun.h"
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
+#include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/UTempFolder.h"
-#include "tests/support/UUnderWine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,14 +36,9 @@ TFwuRun RunScanForTest(const std::vector<std::string>& Arguments, const TAdapter
   return Run;
 }
 
-// Simulated devices on loopback addresses of their own, which Wine cannot give.
-class FwuScan : public testing::Test {
+// Simulated devices on loopback addresses of their own.
+class FwuScan : public TOwnLoopbackAddresses {
 protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
-  }
   TTempFolder Folder;
 };
 

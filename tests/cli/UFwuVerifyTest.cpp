@@ -9,8 +9,8 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/UTempFolder.h"
-#include "tests/support/UUnderWine.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,14 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::HasSubstr;
 
-class FwuVerify : public testing::Test {
-protected:
-  void SetUp() override
-  {
-    if (UnderWine())
-      GTEST_SKIP() << "Wine cannot give simulated devices loopback addresses of their own";
-  }
-};
+using FwuVerify = TOwnLoopbackAddresses;
 
 // The line of the plain report for Host.
 std::string LineOf(const std::string& Out, const std::string& Host)
