@@ -24,7 +24,9 @@ lintian --fail-on error,warning --tag-display-limit 0 "$deb"
 apt-get install --simulate -qq "$deb" >/dev/null
 
 root="$(mktemp -d)"
-trap 'rm -rf "$root"' EXIT
+# The runtime folder a desktop session gives, without which Qt complains.
+runtime="$(mktemp -d)"
+trap 'rm -rf "$root" "$runtime"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
 touch "$root/var/lib/dpkg/status"
 dpkg=(dpkg "--root=$root" --log=/dev/null --force-depends --force-script-chrootless)
@@ -39,7 +41,7 @@ for program in "${programs[@]}"; do
   if [[ "$program" == ZarnoFWUpdater ]]; then
     # The window takes no command line: it starts and keeps running until it
     # is closed (here on the offscreen platform).
-    QT_QPA_PLATFORM=offscreen window_stays_up "$program" "$root/usr/bin/$program"
+    XDG_RUNTIME_DIR="$runtime" QT_QPA_PLATFORM=offscreen window_stays_up "$program" "$root/usr/bin/$program"
     continue
   fi
   "$root/usr/bin/$program" --help >/dev/null || fail "$program --help"
