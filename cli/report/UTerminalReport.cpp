@@ -1,4 +1,5 @@
 #include "cli/report/UTerminalReport.h"
+#include "cli/report/UJsonSchema.h"
 
 #include "cli/report/UReportText.h"
 #include "cli/device/UTextEscape.h"
