@@ -1,6 +1,7 @@
 #include "cli/commands/UCommandRun.h"
 
 #include "cli/commands/UDeviceRun.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/report/UJsonReport.h"
@@ -91,5 +92,5 @@ int WithRunReport(int Status, const TFwuOptions& Options, TRunFacts Run, const s
   if (Failure.empty())
     return Status;
   Console.Err << FwuProgram << ": the report was not written: " << PrintableText(Failure) << std::endl;
-  return Status == 0 ? 1 : Status;
+  return Status == FwuExit::Done ? FwuExit::Failed : Status;
 }

@@ -1,5 +1,6 @@
 #include "cli/commands/UScanCommand.h"
 
+#include "cli/device/UExitStatus.h"
 #include "cli/report/UJsonReport.h"
 #include "cli/report/UPlainReport.h"
 #include "cli/report/UTerminalReport.h"
@@ -94,8 +95,8 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
       Notes << Line << std::endl;
     Output.Check();
     if (Networks.Ranges.empty()) {
-      Console.Err << "zarno-fwu: this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
-      return 1;
+      Console.Err << FwuProgram << ": this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
+      return FwuExit::Failed;
     }
     Ranges = Networks.Ranges;
   }
@@ -125,7 +126,7 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     Notes << "No device answered on " << Addresses.size() << (Addresses.size() == 1 ? " address." : " addresses.")
           << std::endl;
     Output.Check();
-    return 1;
+    return FwuExit::Failed;
   }
 
   std::vector<std::string> Hosts;
@@ -142,9 +143,9 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   });
   if (std::any_of(Results.begin(), Results.end(),
                   [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
-    return 130;
+    return FwuExit::Stopped;
   return std::any_of(Results.begin(), Results.end(),
                      [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; })
-             ? 0
-             : 1;
+             ? FwuExit::Done
+             : FwuExit::Failed;
 }
