@@ -65,3 +65,10 @@ std::string QueryFailureText(const std::string& Host, std::uint16_t UdpPort)
 {
   return "Cannot ask " + Host + " for its versions on UDP port " + std::to_string(UdpPort) + CheckTheDevice;
 }
+
+void MarkCancelled(TDeviceResult& Result)
+{
+  Result.Outcome = TOutcome::Cancelled;
+  Result.Error = CancelledText;
+  Result.Detail.clear();
+}
