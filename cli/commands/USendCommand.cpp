@@ -3,7 +3,6 @@
 #include "cli/commands/UCommandRun.h"
 #include "cli/commands/UDeviceRun.h"
 #include "cli/device/UExitStatus.h"
-#include "cli/commands/UPackageInspect.h"
 #include "cli/device/URetry.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UUploadRun.h"

@@ -26,6 +26,9 @@ struct TUploadFailureContext {
 
 std::string UploadFailureText(TFtpFailure Kind, const TUploadFailureContext& Context);
 
+// A setting's duration in a sentence: "2 s" in whole seconds, "1500 ms" otherwise.
+std::string DurationText(std::chrono::milliseconds Duration);
+
 // The error of a device whose work the stop (Ctrl+C) cut or never let begin.
 inline constexpr char CancelledText[] = "Cancelled.";
 // Result ends as cancelled, in the step it reached, with that error and no detail.

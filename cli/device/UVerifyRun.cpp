@@ -47,15 +47,6 @@ bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)
          (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
 }
 
-std::string SecondsText(std::chrono::milliseconds Time)
-{
-  const auto Count = Time.count();
-  if (Count % 1000 == 0)
-    return std::to_string(Count / 1000) + " s";
-  return std::to_string(Count / 1000) + "." + std::to_string(Count % 1000 / 100) + std::to_string(Count % 100 / 10) +
-         std::to_string(Count % 10) + " s";
-}
-
 }  // namespace
 
 std::string ExpectedText(const TVerifySettings& Settings)
@@ -107,7 +98,7 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
       if (TClock::now() >= Deadline)
         break;
     }
-    const std::string After = " after " + SecondsText(Settings.Timeout);
+    const std::string After = " after " + DurationText(Settings.Timeout);
     if (!Answered)
       Fail("no longer answers the version query" + After +
            ": the device may still be restarting, or did not come back (raise --verify-timeout for a slow one)");

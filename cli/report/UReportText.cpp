@@ -1,4 +1,5 @@
 #include "cli/report/UReportText.h"
+
 #include "cli/report/UJsonSchema.h"
 
 #include <cstdio>

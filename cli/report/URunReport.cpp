@@ -23,22 +23,6 @@ using TJson = nlohmann::ordered_json;
 // Larger than the report of any rack the tool can name.
 constexpr std::int64_t MaxReportSize = 64 * 1024 * 1024;
 
-// The version text's ISO 8859-1 bytes as UTF-8.
-std::string Latin1ToUtf8(const std::string& Text)
-{
-  std::string Utf8;
-  for (const char Char : Text) {
-    const auto Byte = static_cast<unsigned char>(Char);
-    if (Byte < 0x80) {
-      Utf8 += Char;
-    } else {
-      Utf8 += static_cast<char>(0xc0 | (Byte >> 6));
-      Utf8 += static_cast<char>(0x80 | (Byte & 0x3f));
-    }
-  }
-  return Utf8;
-}
-
 [[noreturn]] void Refuse(const std::string& Option, const std::string& Path, const std::string& Why)
 {
   throw EUsage(Option + ": " + Path + " " + Why);
