@@ -14,8 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
                                     const std::vector<std::string>& Hosts, std::vector<const TStream*> Images)
 {
@@ -25,8 +23,6 @@ std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& 
     return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal);
   return std::make_unique<TPlainReport>(Console.Out, Hosts);
 }
-
-}  // namespace
 
 std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
 {

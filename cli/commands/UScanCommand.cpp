@@ -1,12 +1,10 @@
 #include "cli/commands/UScanCommand.h"
 
+#include "cli/commands/UCommandRun.h"
+#include "cli/commands/UDeviceRun.h"
 #include "cli/device/UExitStatus.h"
-#include "cli/report/UJsonReport.h"
-#include "cli/report/UPlainReport.h"
-#include "cli/report/UTerminalReport.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UVersionsRun.h"
-#include "cli/commands/UDeviceRun.h"
 #include "net/UAddressRange.h"
 #include "program/UUsageError.h"
 #include "version/UVersionScan.h"
@@ -41,16 +39,6 @@ public:
 private:
   TReport& FReport;
 };
-
-std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts)
-{
-  if (Options.Json)
-    return std::make_unique<TJsonReport>(Console.Out);
-  if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts);
-}
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
 {
@@ -132,7 +120,7 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   std::vector<std::string> Hosts;
   for (const std::uint32_t Address : Answered)
     Hosts.push_back(AddressText(NumberOctets(Address)));
-  TWatchedReport Watched(MakeReport(Options, Console, Hosts), Output);
+  TWatchedReport Watched(MakeReport(Options, Console, Hosts, {}), Output);
   TFoundReport Report(Watched);
   const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
     const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
