@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -213,7 +212,7 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
 {
   TRetrySettings Settings;
   Settings.Retries = Options.Retries;
-  Settings.Pause = std::chrono::milliseconds(std::llround(Options.RetryPauseSeconds * 1000.0));
+  Settings.Pause = Options.RetryPause;
   return Settings;
 }
 
