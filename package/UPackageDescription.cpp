@@ -28,7 +28,7 @@ TPackageDescription DescribePackage(const std::string& Path, const std::uint8_t 
   Description.ChecksumHolds = PackageChecksumHolds(Plain, BodySize);
   if (*Description.ChecksumHolds) {
     const TPackageTrailer Trailer = ReadPackageTrailer(Plain, BinFile.Size());
-    TPackageDescription::TTrailerFacts& Facts = Description.Trailer.emplace();
+    TPackageTrailerFacts& Facts = Description.Trailer.emplace();
     std::copy_n(Plain + BodySize - PackageFooterTagSize, PackageFooterTagSize, Facts.FooterTag.begin());
     Facts.Kind = Trailer.Kind;
     Facts.Variant = Trailer.Variant;

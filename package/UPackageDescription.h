@@ -14,6 +14,14 @@
 #include <optional>
 #include <string>
 
+// What the end of a decrypted package says, read where the checksum holds.
+struct TPackageTrailerFacts {
+  std::array<std::uint8_t, PackageFooterTagSize> FooterTag{};  // the body's last bytes, as they are
+  std::uint8_t Kind = 0;
+  std::uint8_t Variant = 0;
+  const TPackageType* Type = nullptr;  // the row of Kind and Variant; nullptr: an invalid type
+};
+
 struct TPackageDescription {
   std::string FullName;       // of the file
   std::int64_t FileSize = 0;
@@ -21,13 +29,7 @@ struct TPackageDescription {
   // was decrypted (its size).
   std::optional<bool> ChecksumHolds;
   // Read only where the checksum holds.
-  struct TTrailerFacts {
-    std::array<std::uint8_t, PackageFooterTagSize> FooterTag{};  // the body's last bytes, as they are
-    std::uint8_t Kind = 0;
-    std::uint8_t Variant = 0;
-    const TPackageType* Type = nullptr;  // the row of Kind and Variant; nullptr: an invalid type
-  };
-  std::optional<TTrailerFacts> Trailer;
+  std::optional<TPackageTrailerFacts> Trailer;
   // Set when the package loads; then Refusal is empty.
   std::optional<TPackageInfo> Loaded;
   std::int64_t BodySize = 0;  // what is sent to the device, once it loads
