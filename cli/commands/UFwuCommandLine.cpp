@@ -71,7 +71,8 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->needs(Verify)
       ->group(VerifyGroup);
   Send.add_option_function<std::string>(
-          "--expect-main", [&Options](const std::string& Text) { Options.ExpectMain = ParseVersionOption(Text, "--expect-main"); },
+          "--expect-main",
+          [&Options](const std::string& Text) { Options.ExpectMain = ParseVersionOption(Text, "--expect-main"); },
           "\"verified\" means exactly this main firmware version, also unchanged (a re-flash)")
       ->type_name("A.B.C")
       ->needs(Verify)
