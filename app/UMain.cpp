@@ -8,6 +8,7 @@
 #include "stream/UMemoryStream.h"
 #include "upload/UFtpClient.h"
 #include "upload/UProgressMonitor.h"
+#include "version/UDeviceVersions.h"
 
 #include "ZarnoBuildSettings.h"
 #include "ZarnoVersion.h"
@@ -181,15 +182,15 @@ void TFormMain::ButtonLoadClick(QObject*)
 
 void TFormMain::VersionButtonClick(QObject*)
 {
-  if (VersionButton->GetVersionCopString() == QLatin1String("0")) {
+  const TDeviceVersions Versions = VersionButton->Versions();
+  if (!Versions.Answered()) {
     EditMainVersion->setText(NotSpecified);
     EditCopVersion->setText(NotSpecified);
     SetStatus(QStringLiteral("Connection failed."));
     return;
   }
-  const QString Main = VersionButton->GetVersionMainString();
-  EditMainVersion->setText(Main == QLatin1String("0.0.0") ? QStringLiteral("Old version") : Main);
-  EditCopVersion->setText(VersionButton->GetVersionCopString());
+  EditMainVersion->setText(QString::fromStdString(Versions.MainText()));
+  EditCopVersion->setText(QString::fromStdString(Versions.CopText()));
   SetStatus(QStringLiteral("Successfully got the Zarno versions."));
 }
 

@@ -28,6 +28,8 @@ public:
   // The click event; fired after the query with this button as Sender.
   std::function<void(QObject* Sender)> OnClick;
 
+  // The versions as the latest query left them.
+  TDeviceVersions Versions() const { return FQuery.Versions(); }
   // "major.minor.build" in decimal, "0.0.0" before any reply.
   QString GetVersionMainString() const;
   QString GetVersionCopString() const;

@@ -4,9 +4,9 @@
 #include "package/UPackageCipher.h"
 #include "stream/UFileStream.h"
 
-#include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -51,30 +51,46 @@ void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
     Refuse("Cannot read the whole file: it changed while it was being read.");
 }
 
+TPackageTrailer ReadPackageTrailer(const std::uint8_t* Package, std::int64_t Size)
+{
+  const std::uint8_t* Trailer = Package + (Size - PackageTrailerSize);
+  TPackageTrailer Read;
+  Read.Kind = Trailer[PackageKindOffset];
+  Read.Variant = Trailer[PackageVariantOffset];
+  std::size_t VersionLength = 0;
+  while (VersionLength < PackageVersionTextSize && Trailer[VersionLength] != 0)
+    ++VersionLength;
+  Read.VersionText.assign(reinterpret_cast<const char*>(Trailer), VersionLength);
+  return Read;
+}
+
+bool PackageChecksumHolds(const std::uint8_t* Body, std::int64_t BodySize)
+{
+  // The checksum runs over the body less the footer tag; by the zero-residue
+  // rule it is 0 exactly when the checksum field is right.
+  return CalcCRC32(Body, BodySize - PackageFooterTagSize) == 0;
+}
+
 TPackageInfo CheckPackage(TMemoryStream& BinFile)
 {
   const std::int64_t FileSize = BinFile.Size();
   if (FileSize < PackageMinSize)
     Refuse("Corrupted binfile: file too short.");
   const std::int64_t BodySize = FileSize - PackageTrailerSize;
-  std::uint8_t Trailer[PackageTrailerSize];
-  std::memcpy(Trailer, BinFile.Data() + BodySize, sizeof Trailer);
-  const std::uint8_t Kind = Trailer[PackageKindOffset];
-  const std::uint8_t Variant = Trailer[PackageVariantOffset];
+  TPackageTrailer Trailer = ReadPackageTrailer(BinFile.Data(), FileSize);
   BinFile.Truncate(BodySize);
   BinFile.SetPosition(BodySize);
 
-  // The checksum runs over the body where it lies, less the footer tag; by
-  // the zero-residue rule it is 0 exactly when the checksum field is right.
+  // Tested over the body where it lies.
   const std::uint8_t* Body = BinFile.Data();
-  const std::int64_t TagAt = BodySize - PackageFooterTagSize;
-  if (CalcCRC32(Body, TagAt) != 0)
+  if (!PackageChecksumHolds(Body, BodySize))
     Refuse("Corrupted binfile: CRC mismatch.");
-  if (const char* Tag = PackageFooterTag(Kind))
+  const std::int64_t TagAt = BodySize - PackageFooterTagSize;
+  if (const char* Tag = PackageFooterTag(Trailer.Kind))
     for (std::int64_t i = 0; i < PackageFooterTagSize; ++i)
       if (Body[TagAt + i] != static_cast<std::uint8_t>(Tag[i]))
         Refuse("Corrupted binfile: footer mismatch.");
-  const TPackageType* Type = FindPackageType(Kind, Variant);
+  const TPackageType* Type = FindPackageType(Trailer.Kind, Trailer.Variant);
   if (Type == nullptr)
     Refuse("Corrupted binfile: invalid FW type.");
   // A body of no more than checksum and footer tag passes every test above
@@ -84,10 +100,7 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
 
   TPackageInfo Info;
   Info.Type = Type;
-  std::size_t VersionLength = 0;
-  while (VersionLength < PackageVersionTextSize && Trailer[VersionLength] != 0)
-    ++VersionLength;
-  Info.VersionText.assign(reinterpret_cast<const char*>(Trailer), VersionLength);
+  Info.VersionText = std::move(Trailer.VersionText);
   return Info;
 }
 

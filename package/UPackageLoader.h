@@ -36,3 +36,17 @@ TPackageInfo LoadPackageFrom(TStream& In, std::int64_t Size, TMemoryStream& BinF
 void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
                     const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
 TPackageInfo CheckPackage(TMemoryStream& BinFile);
+
+// The trailer of a decrypted package, as the checks read it.
+struct TPackageTrailer {
+  std::uint8_t Kind = 0;
+  std::uint8_t Variant = 0;
+  std::string VersionText;  // as TPackageInfo::VersionText
+};
+
+// The trailer at the end of the Size decrypted bytes of Package, Size at
+// least PackageMinSize.
+TPackageTrailer ReadPackageTrailer(const std::uint8_t* Package, std::int64_t Size);
+// Whether the checksum field of a body of BodySize bytes (the package less
+// its trailer) is right.
+bool PackageChecksumHolds(const std::uint8_t* Body, std::int64_t BodySize);

@@ -3,7 +3,9 @@
 #include "stream/UReplaceFile.h"
 #include "simulator/UServerPort.h"
 #include "simulator/UUploadVerdict.h"
+#include "package/UPackageLayout.h"
 #include "package/UPackageType.h"
+#include "version/UDeviceVersions.h"
 #include "version/UVersionProtocol.h"
 
 #include <filesystem>
@@ -48,10 +50,11 @@ void ScriptVersions(TVersionResponder& Device, const TSimulatorOptions& Options)
   Device.ScriptRequests({}, TResponderAnswer::Raw(VersionReply(Options)));
 }
 
+// The main version also when the short reply leaves it out.
 std::string VersionsLine(const TSimulatorOptions& Options)
 {
-  return "main firmware " + std::to_string(Options.Main[0]) + "." + std::to_string(Options.Main[1]) + "." +
-         std::to_string(Options.Main[2]) + ", co-processor " + std::to_string(Options.Cop);
+  const TDeviceVersions Versions = Options.Versions();
+  return "main firmware " + Versions.MainNumbers() + ", co-processor " + Versions.CopText();
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ TDeviceSimulator::TDeviceSimulator(const TSimulatorOptions& Options, const std::
     Script.StoreNames.push_back(Type.RemoteName);
   Script.IdleTimeout = std::chrono::seconds(60);
   Script.KeepLog = false;
-  Script.ResetDataAfter = std::int64_t{1} << 31;  // no package is that large
+  Script.ResetDataAfter = PackageSizeLimit;  // no package is that large
   Script.StallDataAfter = FOptions.StallDataAfter;
   Script.LinkRate = FOptions.LinkRate;
   Script.OnUpload = [this](const TFtpServerUpload& Upload) { Received(Upload); };

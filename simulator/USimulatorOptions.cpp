@@ -1,9 +1,11 @@
 #include "simulator/USimulatorOptions.h"
 
+#include "program/UOptionValues.h"
 #include "program/UToolCommandLine.h"
 
 #include <asio/ip/address_v4.hpp>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -27,30 +29,11 @@ unsigned ParseNumber(const std::string& Text, unsigned Max, const std::string& O
   return Value;
 }
 
-void ParseVersion(const std::string& Text, std::uint8_t* Main, const std::string& Option = "--main")
+// The version option's numbers as the reply's bytes.
+void SetVersion(const std::string& Text, std::uint8_t* Main, const std::string& Option)
 {
-  const auto First = Text.find('.');
-  const auto Second = First == std::string::npos ? std::string::npos : Text.find('.', First + 1);
-  if (Second == std::string::npos)
-    throw CLI::ValidationError(Option + " takes a version of the form 2.1.0, not \"" + Text + "\"");
-  const std::string Parts[3] = {Text.substr(0, First), Text.substr(First + 1, Second - First - 1),
-                                Text.substr(Second + 1)};
-  for (int I = 0; I < 3; ++I)
-    Main[I] = static_cast<std::uint8_t>(ParseNumber(Parts[I], 255, "each part of " + Option));
-}
-
-// Seconds from 0 to an hour, to the millisecond: "2", "0.25".
-std::chrono::milliseconds ParseSeconds(const std::string& Text, const std::string& Option)
-{
-  const auto Point = Text.find('.');
-  const std::string Whole = Text.substr(0, Point);
-  const std::string Fraction = Point == std::string::npos ? std::string() : Text.substr(Point + 1);
-  const bool Digits = Whole.find_first_not_of("0123456789") == std::string::npos &&
-                      Fraction.find_first_not_of("0123456789") == std::string::npos;
-  if (Whole.empty() || !Digits || (Point != std::string::npos && (Fraction.empty() || Fraction.size() > 3)) ||
-      Whole.size() > 4 || std::stoi(Whole) > 3600 || (std::stoi(Whole) == 3600 && Fraction.find_first_not_of('0') != std::string::npos))
-    throw CLI::ValidationError(Option + " takes seconds from 0 to 3600, such as 2 or 0.25, not \"" + Text + "\"");
-  return std::chrono::milliseconds(std::stoi(Whole) * 1000 + std::stoi((Fraction + "000").substr(0, 3)));
+  const std::array<int, 3> Version = ParseVersionOption(Text, Option);
+  std::copy(Version.begin(), Version.end(), Main);
 }
 
 void SetMisbehaviour(TSimulatorOptions& Options, TVersionMisbehaviour Value)
@@ -108,11 +91,10 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
       ->type_name("DIR")
       ->default_str("./" + Options.StoreFolder);
   App.add_option_function<std::string>(
-         "--main", [&Options](const std::string& Text) { ParseVersion(Text, Options.Main, "--main"); },
+         "--main", [&Options](const std::string& Text) { SetVersion(Text, Options.Main, "--main"); },
          "Main firmware version")
       ->type_name("M.m.b")
-      ->default_str(std::to_string(Options.Main[0]) + "." + std::to_string(Options.Main[1]) + "." +
-                    std::to_string(Options.Main[2]));
+      ->default_str(Options.Versions().MainNumbers());
   App.add_option_function<std::string>(
          "--cop",
          [&Options](const std::string& Text) {
@@ -157,14 +139,14 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
   const char TakingGroup[] = "Taking an image, as a device does";
   App.add_option_function<std::string>(
          "--apply-after",
-         [&Options](const std::string& Text) { Options.ApplyAfter = ParseSeconds(Text, "--apply-after"); },
+         [&Options](const std::string& Text) { Options.ApplyAfter = ParseSecondsOption(Text, "--apply-after"); },
          "A good image it kept changes the versions it reports this long after the upload, once restarted "
          "(unset: images change nothing)")
       ->type_name("SECONDS")
       ->group(TakingGroup);
   App.add_option_function<std::string>(
          "--restart-seconds",
-         [&Options](const std::string& Text) { Options.RestartTime = ParseSeconds(Text, "--restart-seconds"); },
+         [&Options](const std::string& Text) { Options.RestartTime = ParseSecondsOption(Text, "--restart-seconds"); },
          "How long the restart lasts, in which the version responder answers nothing")
       ->type_name("SECONDS")
       ->default_str("2")
@@ -173,7 +155,7 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
          "--next-main",
          [&Options](const std::string& Text) {
            std::array<std::uint8_t, 3> Next{};
-           ParseVersion(Text, Next.data(), "--next-main");
+           SetVersion(Text, Next.data(), "--next-main");
            Options.NextMain = Next;
          },
          "Main firmware version after a main image (unset: the minor number raised by one)")

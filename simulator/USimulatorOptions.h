@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net/UDeviceProtocol.h"
+#include "version/UDeviceVersions.h"
 
 #include <array>
 #include <chrono>
@@ -47,6 +48,9 @@ struct TSimulatorOptions {
   std::optional<std::uint8_t> NextCop;
   // Bytes per second the data connection is read at, as over a slow link; 0: as fast as it comes.
   std::int64_t LinkRate = 0;
+
+  // Main and Cop, as the version query reads them from the full reply.
+  TDeviceVersions Versions() const { return {{Main[0], Main[1], Main[2]}, Cop}; }
 };
 
 // Describes the simulator's command line in App, bound to Options. A value

@@ -1,6 +1,7 @@
 #include "simulator/UUploadVerdict.h"
 
-#include "checksum/UZarnoCRC32.h"
+#include "package/UPackageLayout.h"
+#include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
 
 #include <cstdio>
@@ -31,14 +32,15 @@ std::string UploadVerdict(const std::string& RemoteName, std::span<const std::ui
   const TPackageType* Type = FindPackageTypeByRemoteName(RemoteName);
   if (Type == nullptr)
     return "bad: not a firmware file name";
-  if (Image.size() < 4)
+  const auto Size = static_cast<std::int64_t>(Image.size());
+  if (Size < PackageFooterTagSize)
     return "bad: shorter than a footer tag";
-  if (Image.size() >= (std::size_t{1} << 31))
+  if (Size >= PackageSizeLimit)
     return "bad: 2 GiB or larger";  // no package holds that much
-  const std::span<const std::uint8_t> Tag = Image.last(4);
-  if (CalcCRC32(Image.data(), static_cast<std::int64_t>(Image.size() - 4)) != 0)
+  const std::span<const std::uint8_t> Tag = Image.last(PackageFooterTagSize);
+  if (!PackageChecksumHolds(Image.data(), Size))
     return "bad: checksum mismatch";
-  if (std::memcmp(Tag.data(), Type->FooterTag, 4) != 0)
+  if (std::memcmp(Tag.data(), Type->FooterTag, Tag.size()) != 0)
     return "bad: footer tag " + Shown(Tag) + ", " + RemoteName + " wants \"" + Type->FooterTag + "\"";
   return "good";
 }

@@ -112,7 +112,7 @@ void TVersionQuery::ClearVersions()
 
 void TVersionQuery::ParseVersionReply(const TBuffer& Buffer)
 {
-  const TVersionFields Fields = ParseVersionFields(Buffer);
+  const TDeviceVersions Fields = ParseVersionFields(Buffer);
   VersionMain = Fields.Main;
   VersionCop = Fields.Cop;
 }

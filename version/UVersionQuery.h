@@ -11,6 +11,7 @@
 // polled without rest, and leaves the processor idle meanwhile.
 #pragma once
 
+#include "version/UDeviceVersions.h"
 #include "version/UUdpClient.h"
 #include "version/UVersionProtocol.h"
 #include "version/UVersionReply.h"
@@ -55,10 +56,8 @@ public:
   // query closes the client that the outer one is using.
   void Run(const std::string& Host, std::uint16_t Port);
 
-  // Main firmware: major, minor, build; 0 until a reply set them.
-  const std::array<int, 3>& Main() const { return VersionMain; }
-  // Co-processor firmware; 0 means that no versions were obtained.
-  int Cop() const { return VersionCop; }
+  // As the latest reply set them; all 0 until one did.
+  TDeviceVersions Versions() const { return {VersionMain, VersionCop}; }
   // The reply buffer of the latest query that ended without error: the
   // reply when it passed every check including its length, else zeros.
   // Nothing in the program reads it; it is there for tests and tools.

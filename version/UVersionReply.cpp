@@ -2,7 +2,7 @@
 
 using namespace VersionProtocol;
 
-TVersionFields ParseVersionFields(TVersionReplyBuffer Buffer)
+TDeviceVersions ParseVersionFields(TVersionReplyBuffer Buffer)
 {
   const std::uint8_t Cop = Buffer[CopVersionOffset];
   switch (Buffer[LengthOffset]) {

@@ -4,9 +4,9 @@
 // frame's bytes and offsets.
 #pragma once
 
+#include "version/UDeviceVersions.h"
 #include "version/UVersionProtocol.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,17 +16,10 @@ inline constexpr std::size_t VersionReplyBufferSize = 1000;
 
 using TVersionReplyBuffer = std::span<const std::uint8_t, VersionReplyBufferSize>;
 
-struct TVersionFields {
-  std::array<int, 3> Main{0, 0, 0};  // major, minor, build
-  int Cop = 0;                       // 0: no versions
-
-  bool operator==(const TVersionFields&) const = default;
-};
-
 // The versions at their fixed offsets, whatever length was received: length
 // byte 2 gives the co-processor version alone, 5 also the main firmware's;
 // any other gives none.
-TVersionFields ParseVersionFields(TVersionReplyBuffer Buffer);
+TDeviceVersions ParseVersionFields(TVersionReplyBuffer Buffer);
 
 // The first byte of Length received bytes is the acknowledge byte.
 bool IsAcknowledged(TVersionReplyBuffer Buffer, std::size_t Length);

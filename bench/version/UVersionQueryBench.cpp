@@ -96,7 +96,7 @@ void BM_VersionQuery(benchmark::State& State, const std::string& Name, TDevice K
     TotalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
     CpuMs += ThreadCpuMs() - CpuBefore;
   }
-  if (Kind == TDevice::FullAnswer && Query.Cop() != 3)
+  if (Kind == TDevice::FullAnswer && Query.Versions().Cop != 3)
     State.SkipWithError("the device's answer was not read");
   const auto N = static_cast<double>(State.iterations());
   const TFigures F{TotalMs / N, TotalMs / N - ProtocolMinimumMs(Kind), CpuMs / N};

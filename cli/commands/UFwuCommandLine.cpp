@@ -1,6 +1,7 @@
 #include "cli/commands/UFwuCommandLine.h"
 
 #include "cli/device/UExitStatus.h"
+#include "program/UOptionValues.h"
 #include "program/UUsageError.h"
 #include "program/UToolCommandLine.h"
 #include "upload/UFtpClient.h"
@@ -60,24 +61,6 @@ void AddTimeout(CLI::App& Command, const char* Name, std::optional<int>& Value, 
 
 const char VerifyGroup[] = "Proof of the update: the versions read again after the upload";
 
-// "2.2.0": three numbers from 0 to 255, as the version query reads them.
-std::array<int, 3> ParseMainVersion(const std::string& Text)
-{
-  std::array<int, 3> Main{};
-  std::size_t Begin = 0;
-  for (std::size_t Part = 0; Part < 3; ++Part) {
-    const std::size_t End = Part < 2 ? Text.find('.', Begin) : Text.size();
-    const std::string Number = End == std::string::npos ? std::string() : Text.substr(Begin, End - Begin);
-    if (Number.empty() || Number.size() > 3 || Number.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(Number) > 255)
-      throw CLI::ValidationError("--expect-main takes a version of the form 2.2.0 (each number 0 to 255), not \"" +
-                                 Text + "\"");
-    Main[Part] = std::stoi(Number);
-    Begin = End + 1;
-  }
-  return Main;
-}
-
 void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
 {
   CLI::Option* Verify =
@@ -102,7 +85,8 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->needs(Verify)
       ->group(VerifyGroup);
   Send.add_option_function<std::string>(
-          "--expect-main", [&Options](const std::string& Text) { Options.ExpectMain = ParseMainVersion(Text); },
+          "--expect-main",
+          [&Options](const std::string& Text) { Options.ExpectMain = ParseVersionOption(Text, "--expect-main"); },
           "\"verified\" means exactly this main firmware version, also unchanged (a re-flash)")
       ->type_name("A.B.C")
       ->needs(Verify)
@@ -151,20 +135,6 @@ void AddReportOption(CLI::App& Command, TFwuOptions& Options)
       ->type_name("FILE");
 }
 
-// Seconds from 0 to 3600, fractions allowed; said in whole numbers, as the
-// other ranges are.
-CLI::Validator SecondsUpToAnHour()
-{
-  return CLI::Validator(
-      [](std::string& Input) -> std::string {
-        double Value = 0;
-        if (!CLI::detail::lexical_cast(Input, Value) || !(Value >= 0 && Value <= 3600))
-          return "Value " + Input + " not in range 0 to 3600";
-        return {};
-      },
-      "");
-}
-
 // Tries and sending again to the failed devices of a report: send's.
 void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
 {
@@ -173,10 +143,12 @@ void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
       ->type_name("N")
       ->check(CLI::Range(0, 100).description(""))
       ->capture_default_str();
-  Send.add_option("--retry-pause", Options.RetryPauseSeconds, "The pause before each further try")
+  Send.add_option_function<std::string>(
+          "--retry-pause",
+          [&Options](const std::string& Text) { Options.RetryPause = ParseSecondsOption(Text, "--retry-pause"); },
+          "The pause before each further try")
       ->type_name("SECONDS")
-      ->check(SecondsUpToAnHour())
-      ->capture_default_str();
+      ->default_str(std::to_string(Options.RetryPause.count() / 1000));
   CLI::Option* OnlyFailed =
       Send.add_option("--only-failed", Options.OnlyFailed,
                       "Send again to the devices of a --report FILE that did not end well; its package unless "

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,7 +48,7 @@ struct TFwuOptions {
   // Tries, the run's report, and sending again to the devices of a report
   // that did not end well.
   int Retries = 0;              // send
-  double RetryPauseSeconds = TRetrySettings::DefaultPause.count() / 1000.0;  // send: between two tries of a device
+  std::chrono::milliseconds RetryPause = TRetrySettings::DefaultPause;  // send: between two tries of a device
   std::string ReportFile;       // versions, send: empty for none
   std::string OnlyFailed;       // send: the report whose failed devices are sent to
 };

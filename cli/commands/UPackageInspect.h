@@ -1,8 +1,7 @@
-// What "zarno-fwu inspect" tells of a package: its sizes, its checksum, its
+// What "zarno-fwu inspect" tells of a package, as the package format
+// describes it (package/UPackageDescription.h): its sizes, its checksum, its
 // type and version text, the name it is stored under, and whether the
-// updater takes it, with the loader's own text when it does not. Nothing
-// read from a package whose checksum fails is shown: it is not what was
-// packed (another key, or no package at all).
+// updater takes it, with the loader's own text when it does not.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -152,7 +151,7 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
 {
   TRetrySettings Settings;
   Settings.Retries = Options.Retries;
-  Settings.Pause = std::chrono::milliseconds(std::llround(Options.RetryPauseSeconds * 1000.0));
+  Settings.Pause = Options.RetryPause;
   return Settings;
 }
 

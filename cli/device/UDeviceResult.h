@@ -2,7 +2,8 @@
 // reached, how that ended, and what it says about it.
 #pragma once
 
-#include <array>
+#include "version/UDeviceVersions.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,20 +21,6 @@ enum class TOutcome {
   Failed,
   Cancelled,
   Verified,  // done, and the versions read after the upload prove it (--verify)
-};
-
-struct TDeviceVersions {
-  std::array<int, 3> Main{0, 0, 0};  // major, minor, build; 0.0.0: an old device firmware
-  int Cop = 0;
-
-  // The device answered without its main version, as old firmware does.
-  bool Old() const { return Main == std::array<int, 3>{0, 0, 0}; }
-  // "2.1.0", or "Old version".
-  std::string MainText() const;
-  // "2.1.0 / 12", as a verified result shows it.
-  std::string ShortText() const;
-
-  bool operator==(const TDeviceVersions&) const = default;
 };
 
 struct TDeviceResult {

@@ -36,9 +36,9 @@ std::optional<TDeviceVersions> ReadVersions(const std::string& Address, std::uin
       throw;
     return std::nullopt;
   }
-  if (Query.Cop() == 0)
+  if (!Query.Versions().Answered())
     return std::nullopt;
-  return TDeviceVersions{Query.Main(), Query.Cop()};
+  return Query.Versions();
 }
 
 bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)

@@ -31,11 +31,11 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
     TVersionQuery Query;
     UseCommandLineWaits(Query, Cancel);
     Query.Run(AddressText(*Device.Address), Port);
-    if (Query.Cop() == 0) {
+    if (!Query.Versions().Answered()) {
       Result.Error = NoVersionsText(Host, Port);
     } else {
       Result.Outcome = TOutcome::Done;
-      Result.Versions = TDeviceVersions{Query.Main(), Query.Cop()};
+      Result.Versions = Query.Versions();
     }
   } catch (const ECancelled&) {
     MarkCancelled(Result);

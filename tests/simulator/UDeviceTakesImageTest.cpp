@@ -68,10 +68,8 @@ public:
   {
     TVersionQuery Query;
     Query.Run("127.0.0.1", Simulator->UdpPort());
-    if (Query.Cop() == 0)
-      return "none";
-    return std::to_string(Query.Main()[0]) + "." + std::to_string(Query.Main()[1]) + "." +
-           std::to_string(Query.Main()[2]) + " / " + std::to_string(Query.Cop());
+    const TDeviceVersions Read = Query.Versions();
+    return Read.Answered() ? Read.ShortText() : "none";
   }
 
   // Whether one handshake gets any answer within 150 ms: without the whole

@@ -89,8 +89,8 @@ TEST_P(VersionQueryScenario, ExchangesTheDatagramsAndSetsTheVersions)
   EXPECT_EQ(Device.Count(TDatagramKind::Handshake), S.HandshakesReceived);
   EXPECT_EQ(Device.Count(TDatagramKind::Request), S.RequestsReceived);
   EXPECT_EQ(Device.Count(TDatagramKind::Other), 0u);
-  EXPECT_EQ(Query.Main(), S.Main);
-  EXPECT_EQ(Query.Cop(), S.Cop);
+  EXPECT_EQ(Query.Versions().Main, S.Main);
+  EXPECT_EQ(Query.Versions().Cop, S.Cop);
   EXPECT_EQ(WaitedMs(), S.WaitedMs);
   TVersionQuery::TBuffer Expected{};
   std::copy(S.HandedBack.begin(), S.HandedBack.end(), Expected.begin());
@@ -211,7 +211,7 @@ TEST(VersionQueryAddress, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
   });
 
   Query.Run("127.0.0.010", Ten.Port());
-  EXPECT_EQ(Query.Cop(), 3);
+  EXPECT_EQ(Query.Versions().Cop, 3);
   EXPECT_EQ(Ten.Count(TDatagramKind::Request), 1u);
   EXPECT_TRUE(Eight.Received().empty());
 

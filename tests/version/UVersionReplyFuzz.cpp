@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::copy_n(Reply, Length, Memory);
   const TVersionReplyBuffer Buffer(Memory, VersionReplyBufferSize);
 
-  const TVersionFields Fields = ParseVersionFields(Buffer);
+  const TDeviceVersions Fields = ParseVersionFields(Buffer);
   const std::uint8_t N = Memory[3];
-  TVersionFields Plain;
+  TDeviceVersions Plain;
   if (N == 2 || N == 5)
     Plain.Cop = Memory[5];
   if (N == 5)
