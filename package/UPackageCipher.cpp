@@ -1,14 +1,14 @@
 #include "package/UPackageCipher.h"
 
 #include "crypto/UAesNi.h"
+#include "crypto/UAesVaes.h"
 #include "crypto/USecureWipe.h"
 
 #include <stdexcept>
 
 TPackageCipher::TPackageCipher(TAesPath Path) : FPath(Path)
 {
-  if (FPath == TAesPath::AesNi && !AesNiSupported())
-    throw std::invalid_argument("This processor has no AES instructions");
+  RequireAesPath(FPath);
   Burn();
 }
 
@@ -106,7 +106,9 @@ void TPackageCipher::DecryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdat
 {
   CheckInitialized();
   const std::uint32_t Blocks = Size / AesBlockBytes;
-  if (FPath == TAesPath::AesNi) {
+  if (FPath == TAesPath::Vaes) {
+    AesVaesDecryptCBC(FDrk, FCV.data(), Indata, Outdata, Blocks);
+  } else if (FPath == TAesPath::AesNi) {
     AesNiDecryptCBC(FDrk, FCV.data(), Indata, Outdata, Blocks);
   } else {
     for (std::uint32_t i = 0; i < Blocks; ++i) {
@@ -154,7 +156,7 @@ void TPackageCipher::CipherTail(const std::uint8_t* Indata, std::uint8_t* Outdat
 void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
 {
   CheckInitialized();
-  if (FPath == TAesPath::AesNi)
+  if (FPath != TAesPath::Portable)  // VAES has the AES-NI code for one block
     AesNiEncryptBlock(FRk, InData, OutData);
   else
     AesEncryptBlock(FRk, InData, OutData);
@@ -163,7 +165,7 @@ void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutDat
 void TPackageCipher::DecryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
 {
   CheckInitialized();
-  if (FPath == TAesPath::AesNi)
+  if (FPath != TAesPath::Portable)
     AesNiDecryptBlock(FDrk, InData, OutData);
   else
     AesDecryptBlock(FDrk, InData, OutData);

@@ -1,6 +1,8 @@
 // The package checksum on each path beside the reference table, in bytes per
 // second: over a 64 MiB package body (from memory) and over one 8 KiB chunk
 // (from the first-level cache), with each path's speed relative to the table.
+// Prints the processor and its paths first.
+#include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 
@@ -40,6 +42,7 @@ void BM_Checksum(benchmark::State& State, TCrc32Path Path, std::size_t Bytes)
 
 int main(int argc, char** argv)
 {
+  std::printf("%s", MachineText().c_str());
   std::vector<TCrc32Path> Paths;
   for (TCrc32Path Path : AllCrc32Paths)
     if (Crc32PathSupported(Path))

@@ -1,10 +1,11 @@
-// Decryption throughput on a 64 MiB package: our portable path and AES-NI
-// path, each beside OpenSSL's AES-256-CBC decryption of the same bytes in
-// the same run. Prints ours / OpenSSL for each (goals on AES-NI: DecryptCBC
-// and DecryptStream >= 0.9).
+// Decryption throughput on a 64 MiB package: each AES path the processor
+// runs (portable, AES-NI, VAES-256), each beside OpenSSL's AES-256-CBC
+// decryption of the same bytes in the same run. Prints the processor and
+// its paths first, and ours / OpenSSL for each after the runs (goals:
+// AES-NI >= 0.9, VAES-256 >= 1.3).
 #include "bench/package/UOpenSslDecrypt.h"
+#include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
-#include "crypto/UAesNi.h"
 #include "package/UPackageCipher.h"
 #include "stream/UMemoryStream.h"
 
@@ -91,9 +92,11 @@ bool SameResult(TAesPath Path)
 
 int main(int argc, char** argv)
 {
-  std::vector<TAesPath> Paths{TAesPath::Portable};
-  if (AesNiSupported())
-    Paths.push_back(TAesPath::AesNi);
+  std::printf("%s", MachineText().c_str());
+  std::vector<TAesPath> Paths;
+  for (TAesPath Path : AllAesPaths)
+    if (AesPathSupported(Path))
+      Paths.push_back(Path);
   for (TAesPath Path : Paths) {
     if (!SameResult(Path)) {
       std::fprintf(stderr, "%s path and OpenSSL disagree\n", AesPathName(Path));

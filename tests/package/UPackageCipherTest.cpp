@@ -171,9 +171,11 @@ struct TLengthCase {
 };
 
 // Edge lengths of the tail rule and of the 8192-byte chunks, plus 243 bytes
-// (15 blocks and 3 bytes: one group of eight blocks, seven single blocks).
+// (15 blocks and 3 bytes: one group of eight blocks, seven single blocks)
+// and 759 bytes (47 blocks and 7 bytes: two steps of sixteen blocks on
+// 256-bit registers, then as 243).
 const TLengthCase LengthCases[] = {
-    {0, {}}, {5, {5}}, {16, {16}}, {21, {21}}, {243, {243}},
+    {0, {}}, {5, {5}}, {16, {16}}, {21, {21}}, {243, {243}}, {759, {759}},
     {8217, {8192, 25}}, {16387, {8192, 8192, 3}},
 };
 
