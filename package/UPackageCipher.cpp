@@ -4,6 +4,8 @@
 #include "crypto/UAesVaes.h"
 #include "crypto/USecureWipe.h"
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
 TPackageCipher::TPackageCipher(TAesPath Path) : FPath(Path)
@@ -84,6 +86,29 @@ std::uint32_t TPackageCipher::DecryptStream(TStream& InStream, TMemoryStream& Ou
     Place.Commit(Got);
     return Got;
   });
+}
+
+std::uint32_t TPackageCipher::DecryptStream(TFileStream& InStream, TMemoryStream& OutStream, std::uint32_t Size)
+{
+  CheckInitialized();
+  const std::int64_t Start = InStream.Position();
+  std::uint32_t Done = 0;
+  while (Start % TFileStream::MapUnit == 0 && Done < Size) {
+    const std::uint32_t Count = std::min(MapPieceSize, Size - Done);
+    const TBlock Chain = FCV;  // the piece may be stopped part-way
+    TMemoryStream::TWriteInPlace Place(OutStream, Count);
+    const bool Used = InStream.UseInPlace(Start + Done, Count, [&](std::span<const std::uint8_t> Bytes) {
+      DecryptCBC(Bytes.data(), Place.Data(), Count);
+    });
+    if (!Used) {
+      FCV = Chain;
+      break;
+    }
+    Place.Commit(Count);
+    Done += Count;
+  }
+  InStream.SetPosition(Start + Done);
+  return Done + DecryptStream(static_cast<TStream&>(InStream), OutStream, Size - Done);
 }
 
 void TPackageCipher::Burn()
