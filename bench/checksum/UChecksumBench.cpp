@@ -69,11 +69,14 @@ int main(int argc, char** argv)
   for (const auto& [SizeName, Bytes] : Sizes) {
     const std::string Prefix = std::string("Checksum/") + SizeName + "/";
     const double Table = Reporter.Throughput(Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time");
+    const double TableCpu = Reporter.CpuThroughput(Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time");
     for (TCrc32Path Path : Paths) {
       const double Ours = Reporter.Throughput(Prefix + Crc32PathName(Path) + "/real_time");
+      const double OursCpu = Reporter.CpuThroughput(Prefix + Crc32PathName(Path) + "/real_time");
       if (Table > 0 && Ours > 0)
-        std::printf("  %-6s %-14s %10.1f MiB/s  %6.2f x the table\n", SizeName, Crc32PathName(Path),
-                    Ours / (1 << 20), Ours / Table);
+        std::printf("  %-6s %-14s %10.1f MiB/s  %6.2f x the table  | per processor second: %10.1f MiB/s, %6.2f x\n",
+                    SizeName, Crc32PathName(Path), Ours / (1 << 20), Ours / Table, OursCpu / (1 << 20),
+                    OursCpu / TableCpu);
     }
   }
   benchmark::Shutdown();

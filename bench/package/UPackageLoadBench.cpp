@@ -120,12 +120,16 @@ int main(int argc, char** argv)
   SelectAesPath(Default);
 
   const double OpenSsl = Reporter.Throughput("OpenSSL/64MiB/real_time");
+  const double OpenSslCpu = Reporter.CpuThroughput("OpenSSL/64MiB/real_time");
   std::printf("\nWhole load beside OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
   for (TAesPath Path : LoadPaths()) {
     const double Load = Reporter.Throughput(LoadName(Path) + "/real_time");
+    const double LoadCpu = Reporter.CpuThroughput(LoadName(Path) + "/real_time");
     if (Load > 0 && OpenSsl > 0)
-      std::printf("  %-44s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f\n", LoadName(Path).c_str(), Load / (1 << 20),
-                  OpenSsl / (1 << 20), Load / OpenSsl);
+      std::printf("  %-44s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f  | per processor second: %8.1f, %8.1f, "
+                  "ratio %.3f\n",
+                  LoadName(Path).c_str(), Load / (1 << 20), OpenSsl / (1 << 20), Load / OpenSsl, LoadCpu / (1 << 20),
+                  OpenSslCpu / (1 << 20), LoadCpu / OpenSslCpu);
   }
   if (PeakHeapMiB > 0) {
     std::printf("  Peak heap during a load: %.2f MiB, %.2f MiB over the package's %.0f MiB\n", PeakHeapMiB,
