@@ -12,6 +12,10 @@
 bool Crc32ClmulSupported();
 std::uint32_t Crc32UpdateClmul(std::uint32_t Reg, const std::uint8_t* Data, std::size_t Count);
 
+// VPCLMULQDQ on 256-bit registers (with AVX2), 256 bytes per step.
+bool Crc32Clmul256Supported();
+std::uint32_t Crc32UpdateClmul256(std::uint32_t Reg, const std::uint8_t* Data, std::size_t Count);
+
 // VPCLMULQDQ on 512-bit registers, 256 bytes per step.
 bool Crc32Clmul512Supported();
 std::uint32_t Crc32UpdateClmul512(std::uint32_t Reg, const std::uint8_t* Data, std::size_t Count);

@@ -8,6 +8,10 @@ bool Crc32ClmulSupported() { return false; }
 
 std::uint32_t Crc32UpdateClmul(std::uint32_t, const std::uint8_t*, std::size_t) { std::abort(); }
 
+bool Crc32Clmul256Supported() { return false; }
+
+std::uint32_t Crc32UpdateClmul256(std::uint32_t, const std::uint8_t*, std::size_t) { std::abort(); }
+
 bool Crc32Clmul512Supported() { return false; }
 
 std::uint32_t Crc32UpdateClmul512(std::uint32_t, const std::uint8_t*, std::size_t) { std::abort(); }

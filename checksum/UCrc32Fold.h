@@ -1,5 +1,5 @@
 // The constants of checksum folding by carry-less multiplication, shared by
-// the 128-bit and 512-bit code.
+// the 128-bit, 256-bit and 512-bit code.
 //
 // The checksum of a message M is M(x) * x^32 mod P(x), bits most significant
 // first. Loaded with its bytes reversed, a 16-byte block is a polynomial of

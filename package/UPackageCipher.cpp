@@ -1,14 +1,16 @@
 #include "package/UPackageCipher.h"
 
 #include "crypto/UAesNi.h"
+#include "crypto/UAesVaes.h"
 #include "crypto/USecureWipe.h"
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 
 TPackageCipher::TPackageCipher(TAesPath Path) : FPath(Path)
 {
-  if (FPath == TAesPath::AesNi && !AesNiSupported())
-    throw std::invalid_argument("This processor has no AES instructions");
+  RequireAesPath(FPath);
   Burn();
 }
 
@@ -86,6 +88,29 @@ std::uint32_t TPackageCipher::DecryptStream(TStream& InStream, TMemoryStream& Ou
   });
 }
 
+std::uint32_t TPackageCipher::DecryptStream(TFileStream& InStream, TMemoryStream& OutStream, std::uint32_t Size)
+{
+  CheckInitialized();
+  const std::int64_t Start = InStream.Position();
+  std::uint32_t Done = 0;
+  while (Start % TFileStream::MapUnit == 0 && Done < Size) {
+    const std::uint32_t Count = std::min(MapPieceSize, Size - Done);
+    const TBlock Chain = FCV;  // the piece may be stopped part-way
+    TMemoryStream::TWriteInPlace Place(OutStream, Count);
+    const bool Used = InStream.UseInPlace(Start + Done, Count, [&](std::span<const std::uint8_t> Bytes) {
+      DecryptCBC(Bytes.data(), Place.Data(), Count);
+    });
+    if (!Used) {
+      FCV = Chain;
+      break;
+    }
+    Place.Commit(Count);
+    Done += Count;
+  }
+  InStream.SetPosition(Start + Done);
+  return Done + DecryptStream(static_cast<TStream&>(InStream), OutStream, Size - Done);
+}
+
 void TPackageCipher::Burn()
 {
   FNumRounds = 0;
@@ -106,7 +131,9 @@ void TPackageCipher::DecryptCBC(const std::uint8_t* Indata, std::uint8_t* Outdat
 {
   CheckInitialized();
   const std::uint32_t Blocks = Size / AesBlockBytes;
-  if (FPath == TAesPath::AesNi) {
+  if (FPath == TAesPath::Vaes) {
+    AesVaesDecryptCBC(FDrk, FCV.data(), Indata, Outdata, Blocks);
+  } else if (FPath == TAesPath::AesNi) {
     AesNiDecryptCBC(FDrk, FCV.data(), Indata, Outdata, Blocks);
   } else {
     for (std::uint32_t i = 0; i < Blocks; ++i) {
@@ -154,7 +181,7 @@ void TPackageCipher::CipherTail(const std::uint8_t* Indata, std::uint8_t* Outdat
 void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
 {
   CheckInitialized();
-  if (FPath == TAesPath::AesNi)
+  if (FPath != TAesPath::Portable)  // VAES has the AES-NI code for one block
     AesNiEncryptBlock(FRk, InData, OutData);
   else
     AesEncryptBlock(FRk, InData, OutData);
@@ -163,7 +190,7 @@ void TPackageCipher::EncryptECB(const std::uint8_t* InData, std::uint8_t* OutDat
 void TPackageCipher::DecryptECB(const std::uint8_t* InData, std::uint8_t* OutData) const
 {
   CheckInitialized();
-  if (FPath == TAesPath::AesNi)
+  if (FPath != TAesPath::Portable)
     AesNiDecryptBlock(FDrk, InData, OutData);
   else
     AesDecryptBlock(FDrk, InData, OutData);

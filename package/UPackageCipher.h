@@ -6,6 +6,7 @@
 
 #include "crypto/UAes256.h"
 #include "crypto/UAesPath.h"
+#include "stream/UFileStream.h"
 #include "stream/UMemoryStream.h"
 #include "stream/UStream.h"
 
@@ -25,6 +26,9 @@ public:
 
   // Size of the one buffer that DecryptStream streams through, in bytes.
   static constexpr std::uint32_t ChunkSize = 8192;
+  // Size of the pieces of a file that DecryptStream decrypts where the
+  // system holds them, in bytes: the most of the file mapped at once.
+  static constexpr std::uint32_t MapPieceSize = 2 << 20;
 
   explicit TPackageCipher(TAesPath Path = DefaultAesPath());
   TPackageCipher(const TPackageCipher&) = delete;
@@ -47,6 +51,14 @@ public:
   // hand its bytes out in place, decrypted from there into that storage.
   // The two streams must be different objects.
   std::uint32_t DecryptStream(TStream& InStream, TMemoryStream& OutStream, std::uint32_t Size);
+  // The same from a file, with the same result and errors, and nothing
+  // copied on the way: the file is decrypted piece by piece, MapPieceSize
+  // bytes at a time, from where the system holds it straight into the
+  // output's storage (TFileStream::UseInPlace). Where it cannot be (a
+  // system that maps no files, a file cut short or unreadable meanwhile),
+  // the rest is read as above, which meets the file's end or its error as a
+  // read would. The position moves past the bytes read.
+  std::uint32_t DecryptStream(TFileStream& InStream, TMemoryStream& OutStream, std::uint32_t Size);
 
   // Wipes the key schedules, sets IV and CV to sixteen 0xFF bytes, numrounds
   // to 0, and makes the object unkeyed.

@@ -30,8 +30,13 @@ TPackageInfo Guarded(TMemoryStream& BinFile, TLoad Load)
 
 }  // namespace
 
-void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
-                    const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16])
+namespace {
+
+// DecryptPackage on either kind of stream: the file stream's decryption
+// copies nothing on the way.
+template <typename TIn>
+void DecryptPackageFrom(TIn& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                        const std::uint8_t (&IV)[16])
 {
   if (Size >= PackageSizeLimit)
     Refuse("Binfile too large: a package must be smaller than 2 GiB.");
@@ -49,6 +54,20 @@ void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
   }
   if (Read != static_cast<std::uint32_t>(Size))
     Refuse("Cannot read the whole file: it changed while it was being read.");
+}
+
+}  // namespace
+
+void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                    const std::uint8_t (&IV)[16])
+{
+  DecryptPackageFrom(In, Size, BinFile, Key, IV);
+}
+
+void DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                    const std::uint8_t (&IV)[16])
+{
+  DecryptPackageFrom(In, Size, BinFile, Key, IV);
 }
 
 TPackageTrailer ReadPackageTrailer(const std::uint8_t* Package, std::int64_t Size)

@@ -7,6 +7,7 @@
 
 #include "package/UPackageLayout.h"
 #include "package/UPackageType.h"
+#include "stream/UFileStream.h"
 #include "stream/UMemoryStream.h"
 #include "stream/UStream.h"
 
@@ -34,6 +35,11 @@ TPackageInfo LoadPackageFrom(TStream& In, std::int64_t Size, TMemoryStream& BinF
 // path. CheckPackage cuts the trailer off the decrypted package in BinFile
 // and tests it. Neither empties BinFile on a refusal; the loads above do.
 void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
+                    const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
+// The same from a package file, decrypted from where the system holds it
+// into BinFile without a copy on the way (TPackageCipher's DecryptStream
+// of a TFileStream), with the same refusals.
+void DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile,
                     const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
 TPackageInfo CheckPackage(TMemoryStream& BinFile);
 

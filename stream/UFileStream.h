@@ -3,13 +3,15 @@
 // UTF-8 on every system. Reads smaller than ReadAheadSize are served from a
 // read-ahead window of that size, so that reading a file in small pieces does
 // not cost one system call per piece; ReadInPlace hands them out where they
-// lie in the window. The system calls are in UFileStreamPosix.cpp and
-// UFileStreamWin32.cpp.
+// lie in the window. UseInPlace hands out larger pieces where the system
+// holds them, through a mapping of the file, without copying them. The
+// system calls are in UFileStreamPosix.cpp and UFileStreamWin32.cpp.
 #pragma once
 
 #include "stream/UStream.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,6 +40,19 @@ public:
   std::int64_t Read(void* Buffer, std::int64_t Count) override;
   // Gives std::nullopt for a Count larger than the window.
   std::optional<std::span<const std::uint8_t>> ReadInPlace(std::int64_t Count) override;
+  // Offsets that UseInPlace takes are multiples of this.
+  static constexpr std::int64_t MapUnit = 64 * 1024;
+  // Hands the Count bytes of the file at Offset, a multiple of MapUnit, to
+  // Use where the system holds them (a read-only mapping of that piece),
+  // without copying them and without moving the position; they are gone
+  // when it returns. Returns false when they cannot be had so: the system
+  // maps no file here (Windows: the stream reads), or not all the bytes were
+  // there (the file is shorter now, or a page could not be read), in which
+  // case Use may have been stopped part-way: Read them then, which gives
+  // the file's end or its read error. Use must only read the bytes, must not
+  // throw, and must leave nothing to clean up when it is stopped.
+  bool UseInPlace(std::int64_t Offset, std::int64_t Count,
+                  const std::function<void(std::span<const std::uint8_t>)>& Use);
   // The stream is read-only: always raises std::runtime_error.
   void Write(const void* Buffer, std::int64_t Count) override;
 

@@ -3,6 +3,8 @@
 // normally and its size is taken once by the reader.
 #include "stream/UFileStream.h"
 
+#include "stream/UBusErrorGuard.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,5 +106,41 @@ std::int64_t TFileStream::ReadAt(std::int64_t Offset, void* Buffer, std::int64_t
       break;  // end of file
     Done += N;
   }
+  return Done;
+}
+
+namespace {
+
+struct TUseCall {
+  const std::function<void(std::span<const std::uint8_t>)>* Use;
+  std::span<const std::uint8_t> Bytes;
+};
+
+void CallUse(void* Context)
+{
+  const auto* Call = static_cast<const TUseCall*>(Context);
+  (*Call->Use)(Call->Bytes);
+}
+
+}  // namespace
+
+bool TFileStream::UseInPlace(std::int64_t Offset, std::int64_t Count,
+                             const std::function<void(std::span<const std::uint8_t>)>& Use)
+{
+  if (Offset < 0 || Offset % MapUnit != 0 || Count <= 0)
+    return false;
+  int Flags = MAP_SHARED;
+#ifdef MAP_POPULATE
+  Flags |= MAP_POPULATE;  // the piece's pages mapped in one call, not one fault each
+#endif
+  const auto Bytes = static_cast<std::size_t>(Count);
+  void* const View = ::mmap(nullptr, Bytes, PROT_READ, Flags, FHandle, static_cast<off_t>(Offset));
+  if (View == MAP_FAILED)
+    return false;
+  // A page past the file's end now, or one the system cannot read, raises a
+  // bus error when Use reads it; the guard turns that into false.
+  TUseCall Call{&Use, {static_cast<const std::uint8_t*>(View), Bytes}};
+  const bool Done = RunGuardingBusErrors(View, Bytes, CallUse, &Call);
+  ::munmap(View, Bytes);
   return Done;
 }

@@ -110,3 +110,11 @@ std::int64_t TFileStream::ReadAt(std::int64_t Offset, void* Buffer, std::int64_t
   }
   return Done;
 }
+
+// Not mapped on Windows: a fault in a mapped view (a file on a share that
+// went away) would need structured exception handling, which MinGW-w64's
+// compiler lacks; the loader reads instead.
+bool TFileStream::UseInPlace(std::int64_t, std::int64_t, const std::function<void(std::span<const std::uint8_t>)>&)
+{
+  return false;
+}

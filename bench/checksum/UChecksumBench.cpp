@@ -1,6 +1,8 @@
 // The package checksum on each path beside the reference table, in bytes per
 // second: over a 64 MiB package body (from memory) and over one 8 KiB chunk
 // (from the first-level cache), with each path's speed relative to the table.
+// Prints the processor and its paths first.
+#include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 
@@ -40,6 +42,7 @@ void BM_Checksum(benchmark::State& State, TCrc32Path Path, std::size_t Bytes)
 
 int main(int argc, char** argv)
 {
+  std::printf("%s", MachineText().c_str());
   std::vector<TCrc32Path> Paths;
   for (TCrc32Path Path : AllCrc32Paths)
     if (Crc32PathSupported(Path))
@@ -66,11 +69,14 @@ int main(int argc, char** argv)
   for (const auto& [SizeName, Bytes] : Sizes) {
     const std::string Prefix = std::string("Checksum/") + SizeName + "/";
     const double Table = Reporter.Throughput(Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time");
+    const double TableCpu = Reporter.CpuThroughput(Prefix + Crc32PathName(TCrc32Path::Table) + "/real_time");
     for (TCrc32Path Path : Paths) {
       const double Ours = Reporter.Throughput(Prefix + Crc32PathName(Path) + "/real_time");
+      const double OursCpu = Reporter.CpuThroughput(Prefix + Crc32PathName(Path) + "/real_time");
       if (Table > 0 && Ours > 0)
-        std::printf("  %-6s %-14s %10.1f MiB/s  %6.2f x the table\n", SizeName, Crc32PathName(Path),
-                    Ours / (1 << 20), Ours / Table);
+        std::printf("  %-6s %-14s %10.1f MiB/s  %6.2f x the table  | per processor second: %10.1f MiB/s, %6.2f x\n",
+                    SizeName, Crc32PathName(Path), Ours / (1 << 20), Ours / Table, OursCpu / (1 << 20),
+                    OursCpu / TableCpu);
     }
   }
   benchmark::Shutdown();

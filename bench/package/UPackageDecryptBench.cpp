@@ -1,10 +1,13 @@
-// Decryption throughput on a 64 MiB package: our portable path and AES-NI
-// path, each beside OpenSSL's AES-256-CBC decryption of the same bytes in
-// the same run. Prints ours / OpenSSL for each (goals on AES-NI: DecryptCBC
-// and DecryptStream >= 0.9).
+// Decryption throughput on a 64 MiB package: each AES path the processor
+// runs (portable, AES-NI, VAES-256), each beside OpenSSL's AES-256-CBC
+// decryption of the same bytes in the same run. Prints the processor and
+// its paths first, and ours / OpenSSL for each after the runs (goals:
+// AES-NI >= 0.9, VAES-256 >= 1.3). The same once more over the first
+// 256 KiB, which stay in the caches: there the instructions, not the
+// memory, set the pace.
 #include "bench/package/UOpenSslDecrypt.h"
+#include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
-#include "crypto/UAesNi.h"
 #include "package/UPackageCipher.h"
 #include "stream/UMemoryStream.h"
 
@@ -19,6 +22,7 @@
 namespace {
 
 constexpr std::size_t PackageBytes = std::size_t{64} << 20;
+constexpr std::size_t CachedBytes = std::size_t{256} << 10;
 
 const std::uint8_t Key[32] = {0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae,
                               0xf0, 0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61,
@@ -39,10 +43,16 @@ const std::vector<std::uint8_t>& Ciphertext()
   return Bytes;
 }
 
-// Ours: one DecryptCBC over the whole package, out of place like OpenSSL's.
-void BM_DecryptCBC(benchmark::State& State, TAesPath Path)
+const std::vector<std::uint8_t>& CachedCiphertext()
 {
-  const auto& In = Ciphertext();
+  static const std::vector<std::uint8_t> Bytes(Ciphertext().begin(), Ciphertext().begin() + CachedBytes);
+  return Bytes;
+}
+
+// Ours: one DecryptCBC over the whole input, out of place like OpenSSL's.
+void BM_DecryptCBC(benchmark::State& State, TAesPath Path, const std::vector<std::uint8_t>* Input)
+{
+  const auto& In = *Input;
   std::vector<std::uint8_t> Out(In.size());
   TPackageCipher Cipher(Path);
   Cipher.Init(Key, 256, IV);
@@ -91,19 +101,32 @@ bool SameResult(TAesPath Path)
 
 int main(int argc, char** argv)
 {
-  std::vector<TAesPath> Paths{TAesPath::Portable};
-  if (AesNiSupported())
-    Paths.push_back(TAesPath::AesNi);
+  std::printf("%s", MachineText().c_str());
+  std::vector<TAesPath> Paths;
+  for (TAesPath Path : AllAesPaths)
+    if (AesPathSupported(Path))
+      Paths.push_back(Path);
   for (TAesPath Path : Paths) {
     if (!SameResult(Path)) {
       std::fprintf(stderr, "%s path and OpenSSL disagree\n", AesPathName(Path));
       return 1;
     }
     const std::string Name = AesPathName(Path);
-    benchmark::RegisterBenchmark(("DecryptCBC/" + Name).c_str(), BM_DecryptCBC, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark(("DecryptCBC/" + Name).c_str(), BM_DecryptCBC, Path, &Ciphertext())
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("DecryptStream/" + Name).c_str(), BM_DecryptStream, Path)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark(("OpenSSL/" + Name).c_str(), BM_OpenSslDecrypt, Key, IV, &Ciphertext())
         ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  for (TAesPath Path : Paths) {
+    if (Path == TAesPath::Portable)
+      continue;
+    const std::string Name = AesPathName(Path);
+    benchmark::RegisterBenchmark(("Cached/DecryptCBC/" + Name).c_str(), BM_DecryptCBC, Path, &CachedCiphertext())
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("Cached/OpenSSL/" + Name).c_str(), BM_OpenSslDecrypt, Key, IV, &CachedCiphertext())
         ->UseRealTime();
   }
   benchmark::Initialize(&argc, argv);
@@ -113,12 +136,29 @@ int main(int argc, char** argv)
   for (TAesPath Path : Paths) {
     const std::string Name = AesPathName(Path);
     const double OpenSsl = Reporter.Throughput("OpenSSL/" + Name + "/real_time");
+    const double OpenSslCpu = Reporter.CpuThroughput("OpenSSL/" + Name + "/real_time");
     for (const char* What : {"DecryptCBC/", "DecryptStream/"}) {
       const double Ours = Reporter.Throughput(What + Name + "/real_time");
+      const double OursCpu = Reporter.CpuThroughput(What + Name + "/real_time");
       if (OpenSsl > 0 && Ours > 0)
-        std::printf("  %-24s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f\n", (What + Name).c_str(),
-                    Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl);
+        std::printf("  %-24s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f  | per processor second: %8.1f, %8.1f, "
+                    "ratio %.2f\n",
+                    (What + Name).c_str(), Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl, OursCpu / (1 << 20),
+                    OpenSslCpu / (1 << 20), OursCpu / OpenSslCpu);
     }
+  }
+  std::printf("\nThe same over the first 256 KiB, in the caches (same run):\n");
+  for (TAesPath Path : Paths) {
+    const std::string Name = AesPathName(Path);
+    const double OpenSsl = Reporter.Throughput("Cached/OpenSSL/" + Name + "/real_time");
+    const double Ours = Reporter.Throughput("Cached/DecryptCBC/" + Name + "/real_time");
+    const double OpenSslCpu = Reporter.CpuThroughput("Cached/OpenSSL/" + Name + "/real_time");
+    const double OursCpu = Reporter.CpuThroughput("Cached/DecryptCBC/" + Name + "/real_time");
+    if (OpenSsl > 0 && Ours > 0)
+      std::printf("  %-24s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.2f  | per processor second: %8.1f, %8.1f, "
+                  "ratio %.2f\n",
+                  ("DecryptCBC/" + Name).c_str(), Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl,
+                  OursCpu / (1 << 20), OpenSslCpu / (1 << 20), OursCpu / OpenSslCpu);
   }
   benchmark::Shutdown();
   return 0;

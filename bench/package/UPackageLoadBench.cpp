@@ -1,11 +1,13 @@
 // A whole load of a 64 MiB package from a file in the page cache
-// (decryption, checksum, checks) on the default AES and checksum paths,
-// beside OpenSSL's AES-256-CBC decryption of the same bytes in the same
-// run. Prints the load's throughput relative to OpenSSL's (goal >= 0.35)
-// and the peak of heap memory during a load beside the package's size
-// (goal: at most 4 MiB over).
+// (decryption, checksum, checks) on each AES path with the instructions
+// (AES-NI, VAES-256) and the default checksum path, beside OpenSSL's
+// AES-256-CBC decryption of the same bytes in the same run. Prints the
+// processor and its paths first, then each load's throughput relative to
+// OpenSSL's (goal >= 0.35) and the peak of heap memory during a load beside
+// the package's size (goal: at most 4 MiB over).
 #include "bench/package/UHeapCounter.h"
 #include "bench/package/UOpenSslDecrypt.h"
+#include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 #include "crypto/UAesPath.h"
@@ -62,9 +64,10 @@ long MaxRssKiB()
 
 double PeakHeapMiB = 0;  // the highest of every load
 
-void BM_LoadPackage(benchmark::State& State)
+void BM_LoadPackage(benchmark::State& State, TAesPath AesPath)
 {
   const std::string Path = PackageFile();
+  SelectAesPath(AesPath);
   for (auto _ : State) {
     TMemoryStream BinFile;
     ResetHeapPeak();
@@ -78,27 +81,57 @@ void BM_LoadPackage(benchmark::State& State)
   State.counters["peak_heap_MiB"] = PeakHeapMiB;
 }
 
+// The paths a load runs on: each with the AES instructions, else the
+// portable one.
+std::vector<TAesPath> LoadPaths()
+{
+  std::vector<TAesPath> Paths;
+  for (TAesPath Path : AllAesPaths)
+    if (Path != TAesPath::Portable && AesPathSupported(Path))
+      Paths.push_back(Path);
+  if (Paths.empty())
+    Paths.push_back(TAesPath::Portable);
+  return Paths;
+}
+
+std::string LoadName(TAesPath Path)
+{
+  return std::string("LoadPackage/64MiB/") + AesPathName(Path) + "+" + Crc32PathName(DefaultCrc32Path());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-  std::printf("AES path: %s, checksum path: %s\n", AesPathName(DefaultAesPath()), Crc32PathName(DefaultCrc32Path()));
+  std::printf("%s", MachineText().c_str());
+  const TAesPath Default = DefaultAesPath();
   const long RssBefore = MaxRssKiB();
   (void)PackageFile();
-  benchmark::RegisterBenchmark("LoadPackage/64MiB", BM_LoadPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
+  for (TAesPath Path : LoadPaths())
+    benchmark::RegisterBenchmark(LoadName(Path).c_str(), BM_LoadPackage, Path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   benchmark::RegisterBenchmark("OpenSSL/64MiB", BM_OpenSslDecrypt, Key, IV, &Package())
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::Initialize(&argc, argv);
   TThroughputReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
+  SelectAesPath(Default);
 
-  const double Load = Reporter.Throughput("LoadPackage/64MiB/real_time");
   const double OpenSsl = Reporter.Throughput("OpenSSL/64MiB/real_time");
-  if (Load > 0 && OpenSsl > 0) {
-    std::printf("\nWhole load beside OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
-    std::printf("  LoadPackage %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f\n", Load / (1 << 20), OpenSsl / (1 << 20),
-                Load / OpenSsl);
+  const double OpenSslCpu = Reporter.CpuThroughput("OpenSSL/64MiB/real_time");
+  std::printf("\nWhole load beside OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
+  for (TAesPath Path : LoadPaths()) {
+    const double Load = Reporter.Throughput(LoadName(Path) + "/real_time");
+    const double LoadCpu = Reporter.CpuThroughput(LoadName(Path) + "/real_time");
+    if (Load > 0 && OpenSsl > 0)
+      std::printf("  %-44s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f  | per processor second: %8.1f, %8.1f, "
+                  "ratio %.3f\n",
+                  LoadName(Path).c_str(), Load / (1 << 20), OpenSsl / (1 << 20), Load / OpenSsl, LoadCpu / (1 << 20),
+                  OpenSslCpu / (1 << 20), LoadCpu / OpenSslCpu);
+  }
+  if (PeakHeapMiB > 0) {
     std::printf("  Peak heap during a load: %.2f MiB, %.2f MiB over the package's %.0f MiB\n", PeakHeapMiB,
                 PeakHeapMiB - PackageBytes / double(1 << 20), PackageBytes / double(1 << 20));
   }

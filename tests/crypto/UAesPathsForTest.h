@@ -1,7 +1,6 @@
 // The AES paths this processor can run, for tests that run every path.
 #pragma once
 
-#include "crypto/UAesNi.h"
 #include "crypto/UAesPath.h"
 
 #include <ostream>
@@ -10,12 +9,23 @@
 
 inline std::vector<TAesPath> AvailableAesPaths()
 {
-  std::vector<TAesPath> Paths{TAesPath::Portable};
-  if (AesNiSupported())
-    Paths.push_back(TAesPath::AesNi);
+  std::vector<TAesPath> Paths;
+  for (TAesPath Path : AllAesPaths)
+    if (AesPathSupported(Path))
+      Paths.push_back(Path);
   return Paths;
 }
 
-inline std::string AesPathTestName(TAesPath Path) { return Path == TAesPath::AesNi ? "AesNi" : "Portable"; }
+inline std::string AesPathTestName(TAesPath Path)
+{
+  switch (Path) {
+  case TAesPath::AesNi:
+    return "AesNi";
+  case TAesPath::Vaes:
+    return "Vaes";
+  default:
+    return "Portable";
+  }
+}
 
 inline void PrintTo(TAesPath Path, std::ostream* Out) { *Out << AesPathName(Path); }

@@ -3,12 +3,14 @@
 #include "tests/crypto/UAesPathsForTest.h"
 #include "tests/crypto/UAesVectors.h"
 #include "tests/package/UCipherOracle.h"
+#include "tests/support/UTempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -171,9 +173,11 @@ struct TLengthCase {
 };
 
 // Edge lengths of the tail rule and of the 8192-byte chunks, plus 243 bytes
-// (15 blocks and 3 bytes: one group of eight blocks, seven single blocks).
+// (15 blocks and 3 bytes: one group of eight blocks, seven single blocks)
+// and 759 bytes (47 blocks and 7 bytes: two steps of sixteen blocks on
+// 256-bit registers, then as 243).
 const TLengthCase LengthCases[] = {
-    {0, {}}, {5, {5}}, {16, {16}}, {21, {21}}, {243, {243}},
+    {0, {}}, {5, {5}}, {16, {16}}, {21, {21}}, {243, {243}}, {759, {759}},
     {8217, {8192, 25}}, {16387, {8192, 8192, 3}},
 };
 
@@ -305,6 +309,48 @@ TEST_P(PackageCipherTest, RefusesKeySizesOtherThan256)
   EXPECT_THAT([&] { Cipher.Init(SpKey.data(), 128, SpIV.data()); },
               testing::ThrowsMessage<ECipherError>("Cipher key size must be 256 bits"));
   EXPECT_FALSE(Cipher.Initialized());
+}
+
+struct TFileCase {
+  const char* What;
+  std::uint32_t Length;
+  std::int64_t CutTo;  // the file's size when decryption starts; -1: not cut
+};
+
+// Pieces of a file decrypted where the system holds them: one short one,
+// exactly one piece, more than two with a tail; and a file cut inside its
+// second piece before decryption, whose decryption stops where the file now
+// ends, with the bytes before decrypted as one message.
+const TFileCase FileCases[] = {
+    {"Short", 21, -1},
+    {"OnePiece", TPackageCipher::MapPieceSize, -1},
+    {"PiecesAndATail", 2 * TPackageCipher::MapPieceSize + 8192 + 21, -1},
+    {"CutInTheSecondPiece", 2 * TPackageCipher::MapPieceSize + 5, TPackageCipher::MapPieceSize + 70000 + 7},
+};
+
+TEST_P(PackageCipherTest, FileDecryptsLikeTheOracleUpToItsEnd)
+{
+  for (const TFileCase& Case : FileCases) {
+    SCOPED_TRACE(Case.What);
+#ifdef _WIN32
+    if (Case.CutTo >= 0)
+      continue;  // nobody can cut a file open as a stream there
+#endif
+    const TBytes File = PseudoRandomBytes(Case.Length, 17);
+    const TTempFolder Folder;
+    const std::string Path = Folder.Write("package.fwu", File);
+    TFileStream In(Path);
+    const std::size_t There = Case.CutTo < 0 ? File.size() : static_cast<std::size_t>(Case.CutTo);
+    if (Case.CutTo >= 0)
+      std::filesystem::resize_file(Path, There);
+
+    TPackageCipher Cipher(GetParam());
+    Cipher.Init(TestKey, 256, TestIV);
+    TMemoryStream Out;
+    EXPECT_EQ(Cipher.DecryptStream(In, Out, Case.Length), There);
+    EXPECT_EQ(Content(Out), OracleDecryptPackage(TBytes(File.begin(), File.begin() + There), TestKey, TestIV));
+    EXPECT_EQ(In.Position(), static_cast<std::int64_t>(There));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, PackageCipherTest, testing::ValuesIn(AvailableAesPaths()),

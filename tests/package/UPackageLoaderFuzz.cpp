@@ -3,7 +3,6 @@
 // plain package enciphered by the package writer, so that the checks after
 // the checksum are reached. The second outcome is compared with a plain
 // reading of the package format, on every AES path.
-#include "crypto/UAesNi.h"
 #include "crypto/UAesPath.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageWriter.h"
@@ -103,10 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::vector<std::uint8_t> File = Input;
   EncryptPackage(File.data(), File.size(), Key, IV);
   const TOutcome Want = Expected(Data, Size);
-  std::vector<TAesPath> Paths{TAesPath::Portable};
-  if (AesNiSupported())
-    Paths.push_back(TAesPath::AesNi);
-  for (TAesPath Path : Paths) {
+  for (TAesPath Path : AllAesPaths) {
+    if (!AesPathSupported(Path))
+      continue;
     SelectAesPath(Path);
     const TOutcome Got = Load(File, BinFile);
     if (!(Got == Want))
