@@ -38,9 +38,10 @@ std::string ResultText(const TDeviceResult& Result)
 {
   switch (Result.Outcome) {
   case TOutcome::Done:
-    if (Result.Versions && !Result.LocalAddress.empty())
+    // A version query's (versions, scan); an upload read the versions first with --skip-current.
+    if (Result.Step == TStep::Versions && Result.Versions && !Result.LocalAddress.empty())
       return VersionsText(*Result.Versions) + ", reached from " + Result.LocalAddress;
-    if (Result.Versions)
+    if (Result.Step == TStep::Versions && Result.Versions)
       return VersionsText(*Result.Versions);
     return "done, " + SizeText(Result.Bytes) + " in " + Fixed(Result.Seconds, 2) + " s (" +
            RateText(Result.Bytes, Result.Seconds) + ")";
