@@ -180,7 +180,7 @@ TEST_F(FwuRollout, DryRunSaysWhatASendWouldDoAndSendsNothing)
   EXPECT_EQ(Run.Status, 1);
   EXPECT_THAT(Run.Out, HasSubstr("Dry run: nothing is sent"));
   EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(0) + ": current: 2.2.0 / 12, nothing sent\n"));
-  EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(1) + ": would send: 2.1.0 / 12 now"));
+  EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(1) + ": would send: reports 2.1.0 / 12\n"));
   EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(2) + ": failed at versions: "));
   const nlohmann::json Report = ReadJson(Folder / "dry.json");
   EXPECT_EQ(Report.at("dry_run"), true);
