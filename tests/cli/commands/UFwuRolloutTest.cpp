@@ -238,6 +238,7 @@ TEST_F(FwuRollout, AWaveWithTooManyFailuresStopsTheRun)
     WaveOf.push_back(Device.at("wave"));
   EXPECT_EQ(WaveOf, (std::vector<int>{1, 2, 2, 3, 3}));
   EXPECT_EQ(Outcomes(Report)[Rack.Host(2)], "not-started");
+  EXPECT_EQ(Report.at("devices")[4].at("step"), nullptr);
 
   // Again, the failed and the not started: the first device is left alone.
   const TFwuRun Again = RunFwuForTest({"send", "--only-failed", ReportFile, "--ftp-port", Port(Rack.FtpPort()),
