@@ -1,6 +1,7 @@
 #include "cli/commands/UCommandRun.h"
 
 #include "cli/commands/UDeviceRun.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/report/UJsonReport.h"
@@ -13,8 +14,6 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
                                     const std::vector<std::string>& Hosts, std::vector<const TStream*> Images)
 {
@@ -24,8 +23,6 @@ std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& 
     return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal);
   return std::make_unique<TPlainReport>(Console.Out, Hosts);
 }
-
-}  // namespace
 
 std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
 {
@@ -91,5 +88,5 @@ int WithRunReport(int Status, const TFwuOptions& Options, TRunFacts Run, const s
   if (Failure.empty())
     return Status;
   Console.Err << FwuProgram << ": the report was not written: " << PrintableText(Failure) << std::endl;
-  return Status == 0 ? 1 : Status;
+  return Status == FwuExit::Done ? FwuExit::Failed : Status;
 }

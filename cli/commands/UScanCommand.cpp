@@ -1,11 +1,10 @@
 #include "cli/commands/UScanCommand.h"
 
-#include "cli/report/UJsonReport.h"
-#include "cli/report/UPlainReport.h"
-#include "cli/report/UTerminalReport.h"
+#include "cli/commands/UCommandRun.h"
+#include "cli/commands/UDeviceRun.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UVersionsRun.h"
-#include "cli/commands/UDeviceRun.h"
 #include "net/UAddressRange.h"
 #include "program/UUsageError.h"
 #include "version/UVersionScan.h"
@@ -40,16 +39,6 @@ public:
 private:
   TReport& FReport;
 };
-
-std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts)
-{
-  if (Options.Json)
-    return std::make_unique<TJsonReport>(Console.Out);
-  if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts);
-}
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
 {
@@ -94,8 +83,8 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
       Notes << Line << std::endl;
     Output.Check();
     if (Networks.Ranges.empty()) {
-      Console.Err << "zarno-fwu: this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
-      return 1;
+      Console.Err << FwuProgram << ": this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
+      return FwuExit::Failed;
     }
     Ranges = Networks.Ranges;
   }
@@ -125,13 +114,13 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     Notes << "No device answered on " << Addresses.size() << (Addresses.size() == 1 ? " address." : " addresses.")
           << std::endl;
     Output.Check();
-    return 1;
+    return FwuExit::Failed;
   }
 
   std::vector<std::string> Hosts;
   for (const std::uint32_t Address : Answered)
     Hosts.push_back(AddressText(NumberOctets(Address)));
-  TWatchedReport Watched(MakeReport(Options, Console, Hosts), Output);
+  TWatchedReport Watched(MakeReport(Options, Console, Hosts, {}), Output);
   TFoundReport Report(Watched);
   const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
     const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
@@ -142,9 +131,9 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   });
   if (std::any_of(Results.begin(), Results.end(),
                   [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
-    return 130;
+    return FwuExit::Stopped;
   return std::any_of(Results.begin(), Results.end(),
                      [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; })
-             ? 0
-             : 1;
+             ? FwuExit::Done
+             : FwuExit::Failed;
 }

@@ -5,6 +5,7 @@
 #include "cli/commands/UPackageInspect.h"
 #include "cli/commands/UWaveRun.h"
 #include "cli/device/UDeviceSend.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/URetry.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UUploadRun.h"
@@ -69,11 +70,11 @@ std::optional<int> TakeOnlyFailed(TFwuOptions& Options, const TConsole& Console)
     if (!Options.Json)
       Console.Out << "Every device of " << PrintableText(Options.OnlyFailed) << " ended well: nothing to send."
                   << std::endl;
-    return 0;
+    return FwuExit::Done;
   }
   if (!Only.Refusal.empty()) {
     Console.Err << FwuProgram << ": " << PrintableText(Only.Refusal) << std::endl;
-    return 2;
+    return FwuExit::Refused;
   }
   if (!Options.Json)
     Console.Out << "Report " << PrintableText(Options.OnlyFailed) << ": " << Only.Hosts.size() << " of "
@@ -256,7 +257,7 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   TSendPackage Package;
   if (!LoadSendPackage(Options, Package, Run, Console))
-    return 2;
+    return FwuExit::Refused;
   const std::vector<std::size_t> Waves = WaveCounts(Options.Waves, Devices.size());
   TReportOutput::BeforeWrite();
   SayPackage(Options, Package, Devices.size(), Waves.size(), Console);

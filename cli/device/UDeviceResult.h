@@ -59,10 +59,3 @@ struct TDeviceResult {
   std::string LocalAddress;  // this PC's address that reached the device (scan, send); empty when none did
   int Wave = 0;              // send: the number of its wave, from 1 on; 0 for versions and scan
 };
-
-// "versions", "connect", "upload", "confirm", "verify".
-const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified", "current", "not-started", "would-send".
-const char* OutcomeName(TOutcome Outcome);
-// Done, verified, current or would-send: what the exit status and --only-failed count as ended well.
-bool EndedWell(TOutcome Outcome);

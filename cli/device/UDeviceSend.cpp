@@ -64,8 +64,7 @@ TDeviceResult SendToDevice(const TNamedDevice& Device, const TUploadSettings& Up
     } catch (const ECancelled&) {
       Result.Host = Device.Host;
       Result.Step = Choices.ReadsVersionsFirst() ? TStep::Versions : TStep::Connect;
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
+      MarkCancelled(Result);
     }
   }
   if (Result.Outcome == TOutcome::Done && Choices.Verify) {
@@ -75,8 +74,7 @@ TDeviceResult SendToDevice(const TNamedDevice& Device, const TUploadSettings& Up
       VerifyUpload(Device, Verify, Cancel, Result);
     } catch (const ECancelled&) {
       Result.Step = TStep::Verify;
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
+      MarkCancelled(Result);
     }
   }
   Result.Seconds = std::chrono::duration<double>(TClock::now() - Start).count();

@@ -1,8 +1,6 @@
 // The report for scripts (--json): one JSON object per line for each device
-// as it ends, and nothing else. Fields: "host", "step", "outcome",
-// "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
-// or null), "bytes", "seconds", "error" and "detail" (null when done), and
-// "wave" for a send; "step" is null for a device that was not started.
+// as it ends, and nothing else; its fields are JsonDeviceFields
+// (UJsonSchema.h), each always there, null when not known.
 #pragma once
 
 #include "cli/report/UReport.h"

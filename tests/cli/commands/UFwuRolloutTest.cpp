@@ -140,7 +140,7 @@ TEST_F(FwuRollout, SkipCurrentSendsNothingToADeviceAtTheExpectedVersions)
     EXPECT_EQ(Report.at("skip_current"), true);
     EXPECT_EQ(Report.at("expect"), (nlohmann::json{{"main", "2.2.0"}, {"cop", 12}}));
     EXPECT_EQ(Outcomes(Report)[Rack.Host(0)], "current");
-    EXPECT_EQ(Report.at("devices")[0].at("step"), nullptr);
+    EXPECT_EQ(Report.at("devices")[0].at("step"), "versions");  // where it ended: nothing after the query
 
     // Current counts as ended well: nothing to send again.
     const TFwuRun Only = RunFwuForTest({"send", "--only-failed", (Folder / "run.json").string()});
