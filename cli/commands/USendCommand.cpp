@@ -2,6 +2,9 @@
 
 #include "cli/commands/UCommandRun.h"
 #include "cli/commands/UDeviceRun.h"
+#include "cli/commands/UPackageInspect.h"
+#include "cli/commands/UWaveRun.h"
+#include "cli/device/UDeviceSend.h"
 #include "cli/device/UExitStatus.h"
 #include "cli/device/URetry.h"
 #include "cli/device/UTextEscape.h"
@@ -106,8 +109,40 @@ bool LoadSendPackage(const TFwuOptions& Options, TSendPackage& Package, TRunFact
   return true;
 }
 
+// "Sending it as zarno.bin to 4 devices, 2 at a time." or, in a dry run,
+// what would be sent.
+std::string SendingText(const TFwuOptions& Options, const TPackageType& Type, std::size_t Devices)
+{
+  const std::string Count = std::to_string(Devices) + (Devices == 1 ? " device" : " devices");
+  const std::string AtATime =
+      std::to_string(std::min<std::size_t>(Devices, static_cast<std::size_t>(Options.Jobs))) + " at a time";
+  if (Options.DryRun)
+    return "Dry run: nothing is sent; asking " + Count + " for their versions, " + AtATime +
+           ", to say what a send of it as " + std::string(Type.RemoteName) + " would do.";
+  std::string Text = std::string("Sending it as ") + Type.RemoteName + " to " + Count + ", " + AtATime;
+  if (Options.SkipCurrent) {
+    TVerifySettings Expected;
+    Expected.ExpectMain = Options.ExpectMain;
+    Expected.ExpectCop = Options.ExpectCop;
+    Text += ", but to none that reports " + ExpectedText(Expected);
+  }
+  return Text + ".";
+}
+
+// " In 3 waves." with --waves.
+std::string WavesText(const TFwuOptions& Options, std::size_t Waves)
+{
+  if (Options.WavesText.empty())
+    return "";
+  std::string Text = " In " + std::to_string(Waves) + (Waves == 1 ? " wave" : " waves");
+  if (!Options.MaxFailedText.empty() && !Options.DryRun)
+    Text += "; a wave with more than " + Options.MaxFailedText + " failed stops the run";
+  return Text + ".";
+}
+
 // The line before the run: the package and where it goes. None with --json.
-void SayPackage(const TFwuOptions& Options, const TSendPackage& Package, std::size_t Hosts, const TConsole& Console)
+void SayPackage(const TFwuOptions& Options, const TSendPackage& Package, std::size_t Hosts, std::size_t WaveCount,
+                const TConsole& Console)
 {
   if (Options.Json)
     return;
@@ -115,9 +150,8 @@ void SayPackage(const TFwuOptions& Options, const TSendPackage& Package, std::si
   const std::string& Version = Package.Info.VersionText;
   Console.Out << "Package " << PrintableText(Options.Package) << ": " << Type.TypeText << ", version \""
               << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Version.data()), Version.size()) << "\", "
-              << SizeText(Package.BinFile.Size()) << ". Sending it as " << Type.RemoteName << " to " << Hosts
-              << (Hosts == 1 ? " device" : " devices") << ", "
-              << std::min<std::size_t>(Hosts, static_cast<std::size_t>(Options.Jobs)) << " at a time." << std::endl;
+              << SizeText(Package.BinFile.Size()) << ". " << SendingText(Options, Type, Hosts)
+              << WavesText(Options, WaveCount) << std::endl;
 }
 
 TUploadSettings UploadSettings(const TFwuOptions& Options)
@@ -155,10 +189,15 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
   return Settings;
 }
 
-// The image to every device, side by side, each with its tries.
-std::vector<TDeviceResult> SendToDevices(const TFwuOptions& Options, const TSendPackage& Package,
-                                         const std::vector<TNamedDevice>& Devices, const TConsole& Console,
-                                         TReportOutput& Output, TCancel& Cancel)
+// The threads of a send with --verify: each device waiting for its new
+// versions holds one, beside the uploads; at most as many as --jobs allows.
+constexpr std::size_t MostThreads = 256;
+
+// The image to every device, wave by wave, side by side in a wave, each
+// device with its tries.
+TWaveRun SendToDevices(const TFwuOptions& Options, const TSendPackage& Package, const std::vector<TNamedDevice>& Devices,
+                       const std::vector<std::size_t>& Counts, const TConsole& Console, TReportOutput& Output,
+                       TCancel& Cancel)
 {
   const std::vector<std::string> Hosts = HostsOf(Devices);
   // The image is held once, in BinFile; each device reads it with a position of its own.
@@ -173,17 +212,29 @@ std::vector<TDeviceResult> SendToDevices(const TFwuOptions& Options, const TSend
   const TUploadSettings Settings = UploadSettings(Options);
   const TVerifySettings Verify = VerifySettings(Options);
   const TRetrySettings Retry = RetrySettings(Options);
+  const TSendChoices Choices{Options.Verify, Options.SkipCurrent, Options.DryRun};
+  // --jobs bounds the uploads; a device waiting for its new versions holds
+  // a thread but no upload slot.
+  TUploadSlots Slots(Options.Jobs);
+  const int Threads =
+      Options.Verify ? std::max(Options.Jobs, static_cast<int>(std::min(Hosts.size(), MostThreads))) : Options.Jobs;
+  TWaveSettings Waves;
+  Waves.Counts = Counts;
+  // A dry run sends nothing that could fail: every wave is shown.
+  if (!Options.DryRun)
+    Waves.MaxFailed = Options.MaxFailed;
+  Waves.MaxFailedText = Options.MaxFailedText;
+  Waves.Announce = !Options.WavesText.empty();
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
-  return RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
+  const auto Work = [&](std::size_t Device, const TDeviceProgress& OnStep) {
     // A try that failed before the device had the whole image is tried
     // again whole, the reading of the versions before it included.
     const auto Try = [&] {
-      if (Options.Verify)
-        return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
-      return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
+      return SendToDevice(Devices[Device], Settings, Type, *Readers[Device], Verify, Choices, &Slots, Cancel, OnStep);
     };
     return RunWithRetries(Retry, Cancel, Try, OnStep.Retrying);
-  });
+  };
+  return RunWaves(Hosts, Waves, Threads, *Report, Work, Cancel);
 }
 
 }  // namespace
@@ -193,6 +244,11 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
 {
   CheckReportPlace(Given.ReportFile);
   TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
+  Run.DryRun = Given.DryRun;
+  Run.SkipCurrent = Given.SkipCurrent;
+  Run.ExpectMain = Given.ExpectMain;
+  Run.ExpectCop = Given.ExpectCop;
+  Run.MaxFailed = Given.MaxFailedText;
   TFwuOptions Options = Given;
   if (!Options.OnlyFailed.empty())
     if (const std::optional<int> Status = TakeOnlyFailed(Options, Console))
@@ -201,9 +257,13 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
   TSendPackage Package;
   if (!LoadSendPackage(Options, Package, Run, Console))
     return FwuExit::Refused;
+  const std::vector<std::size_t> Waves = WaveCounts(Options.Waves, Devices.size());
   TReportOutput::BeforeWrite();
-  SayPackage(Options, Package, Devices.size(), Console);
+  SayPackage(Options, Package, Devices.size(), Waves.size(), Console);
   Output.Check();
-  const auto Results = SendToDevices(Options, Package, Devices, Console, Output, Cancel);
-  return WithRunReport(EndOfRun(Results, Console), Options, std::move(Run), Devices, Results, Console);
+  const TWaveRun Sent = SendToDevices(Options, Package, Devices, Waves, Console, Output, Cancel);
+  for (const TWaveFacts& Wave : Sent.Waves)
+    Run.Waves.push_back({Wave.Devices, Wave.Failed, Wave.Started, Wave.Ended});
+  Run.StoppedAfterWave = Sent.StoppedAfter;
+  return WithRunReport(EndOfRun(Sent.Results, Console), Options, std::move(Run), Devices, Sent.Results, Console);
 }

@@ -21,6 +21,9 @@ enum class TOutcome {
   Failed,
   Cancelled,
   Verified,  // done, and the versions read after the upload prove it (--verify)
+  Current,     // reports the expected versions already: sent nothing (--skip-current)
+  NotStarted,  // its wave did not start: an earlier one had too many failures (--max-failed)
+  WouldSend,   // a dry run's: a send would upload to it (--dry-run)
 };
 
 struct TDeviceResult {
@@ -41,4 +44,5 @@ struct TDeviceResult {
   // broken off) before the device had the whole image: another try is safe.
   bool Retryable = false;
   std::string LocalAddress;  // this PC's address that reached the device (scan, send); empty when none did
+  int Wave = 0;              // send: the number of its wave, from 1 on; 0 for versions and scan
 };

@@ -41,13 +41,13 @@ std::optional<TDeviceVersions> ReadVersions(const std::string& Address, std::uin
   return Query.Versions();
 }
 
-bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)
+}  // namespace
+
+bool ReportsExpected(const TDeviceVersions& Versions, const TVerifySettings& Settings)
 {
-  return (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
+  return Settings.Expects() && (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
          (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
 }
-
-}  // namespace
 
 std::string ExpectedText(const TVerifySettings& Settings)
 {
@@ -85,7 +85,7 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
       Answered = Now.has_value();
       if (Now) {
         Result.VersionsAfter = Now;
-        if (Settings.Expects() ? Matches(*Now, Settings) : *Now != *Result.Versions) {
+        if (Settings.Expects() ? ReportsExpected(*Now, Settings) : *Now != *Result.Versions) {
           Result.Outcome = TOutcome::Verified;
           return;
         }
@@ -116,36 +116,4 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
     Fail("the versions could not be read after the upload");
     Result.Detail = Error.what();
   }
-}
-
-TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& Upload, const TPackageType& Type,
-                            TImageReader& Image, const TVerifySettings& Verify, TCancel& Cancel,
-                            const std::function<void(TStep)>& OnStep)
-{
-  const auto Start = TClock::now();
-  TDeviceResult Before = QueryVersions(Device, Verify.Port, Cancel, OnStep);
-  if (Before.Outcome == TOutcome::Cancelled || Before.SystemLimit)
-    return Before;
-  if (!Before.Versions && !Verify.Expects()) {
-    Before.Outcome = TOutcome::Failed;
-    Before.Error = "no versions before the upload to compare with, so nothing was sent: " + Before.Error;
-    // No answer is the network's failure, which another try may mend; a name
-    // that was not found is not.
-    Before.Retryable = Device.Address.has_value();
-    return Before;
-  }
-  TDeviceResult Result = UploadImage(Device, Upload, Type, Image, Cancel, OnStep);
-  Result.Versions = Before.Versions;
-  if (Result.Outcome == TOutcome::Done) {
-    try {
-      Cancel.Check();
-      OnStep(TStep::Verify);
-      VerifyUpload(Device, Verify, Cancel, Result);
-    } catch (const ECancelled&) {
-      Result.Step = TStep::Verify;
-      MarkCancelled(Result);
-    }
-  }
-  Result.Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
-  return Result;
 }

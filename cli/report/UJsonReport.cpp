@@ -8,3 +8,18 @@ std::string JsonResultLine(const TDeviceResult& Result)
 }
 
 void TJsonReport::Finished(std::size_t, const TDeviceResult& Result) { FOut << JsonResultLine(Result) << std::endl; }
+
+void TJsonReport::WaveBegun(const TWaveEvent& Wave)
+{
+  const nlohmann::ordered_json Line = {
+      {JsonField::Wave, Wave.Wave}, {JsonField::Event, JsonEvent::Start}, {JsonField::Devices, Wave.Devices}};
+  FOut << Line.dump() << std::endl;
+}
+
+void TJsonReport::WaveEnded(const TWaveEvent& Wave)
+{
+  const nlohmann::ordered_json Line = {{JsonField::Wave, Wave.Wave},     {JsonField::Event, JsonEvent::End},
+                                       {JsonField::Devices, Wave.Devices}, {JsonField::Failed, Wave.Failed},
+                                       {JsonField::Stops, Wave.Stops}};
+  FOut << Line.dump() << std::endl;
+}

@@ -14,6 +14,10 @@ public:
 
   void StepBegun(std::size_t, TStep) override {}
   void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  // --waves only: {"wave": 1, "event": "start", "devices": 4}, and at its end
+  // {"wave": 1, "event": "end", "devices": 4, "failed": 0, "stops": false}.
+  void WaveBegun(const TWaveEvent& Wave) override;
+  void WaveEnded(const TWaveEvent& Wave) override;
   void End(const std::vector<TDeviceResult>&) override {}
 
 private:

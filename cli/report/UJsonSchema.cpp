@@ -46,6 +46,12 @@ const char* OutcomeName(TOutcome Outcome)
     return "cancelled";
   case TOutcome::Verified:
     return "verified";
+  case TOutcome::Current:
+    return "current";
+  case TOutcome::NotStarted:
+    return "not-started";
+  case TOutcome::WouldSend:
+    return "would-send";
   }
   return "";
 }
@@ -58,7 +64,8 @@ TJson DeviceJson(const TDeviceResult& Result, const TNamedDevice* Device)
   Json[JsonField::Host] = Utf8OrEscaped(Device ? Device->Host : Result.Host);
   if (Device)
     Json[JsonField::Address] = Device->Address ? TJson(AddressText(*Device->Address)) : TJson(nullptr);
-  Json[JsonField::Step] = StepName(Result.Step);
+  // A device that was not started reached no step.
+  Json[JsonField::Step] = Result.Outcome == TOutcome::NotStarted ? TJson(nullptr) : TJson(StepName(Result.Step));
   Json[JsonField::Outcome] = OutcomeName(Result.Outcome);
   Json[JsonField::Versions] = VersionsJson(Result.Versions);
   Json[JsonField::VersionsAfter] = VersionsJson(Result.VersionsAfter);
@@ -69,5 +76,6 @@ TJson DeviceJson(const TDeviceResult& Result, const TNamedDevice* Device)
   Json[JsonField::Detail] = JsonTextOrNull(Result.Detail);
   // The address of this PC that reached the device, where known (scan, send).
   Json[JsonField::LocalAddress] = JsonTextOrNull(Result.LocalAddress);
+  Json[JsonField::Wave] = Result.Wave > 0 ? TJson(Result.Wave) : TJson(nullptr);
   return Json;
 }

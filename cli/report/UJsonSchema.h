@@ -31,6 +31,7 @@ inline constexpr char Tries[] = "tries";
 inline constexpr char Error[] = "error";
 inline constexpr char Detail[] = "detail";
 inline constexpr char LocalAddress[] = "local_address";
+inline constexpr char Wave[] = "wave";  // send: the number of the device's wave, from 1; null otherwise
 // A device's versions.
 inline constexpr char Main[] = "main";
 inline constexpr char Cop[] = "cop";
@@ -44,7 +45,19 @@ inline constexpr char Started[] = "started";
 inline constexpr char Ended[] = "ended";
 inline constexpr char Package[] = "package";
 inline constexpr char Verify[] = "verify";
+inline constexpr char DryRun[] = "dry_run";
+inline constexpr char SkipCurrent[] = "skip_current";
+inline constexpr char Expect[] = "expect";  // {"main": ..., "cop": ...} or null
+inline constexpr char MaxFailed[] = "max_failed";
+inline constexpr char Waves[] = "waves";
+inline constexpr char StoppedAfterWave[] = "stopped_after_wave";
 inline constexpr char Devices[] = "devices";
+// A wave, in the report's "waves" (Wave, Devices as its count, Started,
+// Ended, Failed) and in the lines of --json --waves (Wave, Event, Devices,
+// Failed and Stops once it ended).
+inline constexpr char Failed[] = "failed";
+inline constexpr char Event[] = "event";
+inline constexpr char Stops[] = "stops";
 // Its package.
 inline constexpr char File[] = "file";
 inline constexpr char Sha256[] = "sha256";
@@ -55,27 +68,38 @@ inline constexpr char Size[] = "size";
 inline constexpr char ImageSize[] = "image_size";
 }  // namespace JsonField
 
+// The wave events of --json --waves.
+namespace JsonEvent {
+inline constexpr char Start[] = "start";
+inline constexpr char End[] = "end";
+}  // namespace JsonEvent
+
 // The fields in the order they are written.
-inline constexpr std::array<std::string_view, 11> JsonDeviceFields{
+inline constexpr std::array<std::string_view, 12> JsonDeviceFields{
     JsonField::Host,  JsonField::Step,    JsonField::Outcome, JsonField::Versions, JsonField::VersionsAfter,
     JsonField::Bytes, JsonField::Seconds, JsonField::Tries,   JsonField::Error,    JsonField::Detail,
-    JsonField::LocalAddress};
+    JsonField::LocalAddress, JsonField::Wave};
 // A device of the run's report: those of a --json line, with the address after the host.
-inline constexpr std::array<std::string_view, 12> ReportDeviceFields{
+inline constexpr std::array<std::string_view, 13> ReportDeviceFields{
     JsonField::Host,    JsonField::Address, JsonField::Step,   JsonField::Outcome,
     JsonField::Versions, JsonField::VersionsAfter, JsonField::Bytes, JsonField::Seconds,
-    JsonField::Tries,   JsonField::Error,   JsonField::Detail, JsonField::LocalAddress};
-inline constexpr std::array<std::string_view, 7> ReportFields{JsonField::Tool,    JsonField::Command,
-                                                               JsonField::Started, JsonField::Ended,
-                                                               JsonField::Package, JsonField::Verify,
-                                                               JsonField::Devices};
+    JsonField::Tries,   JsonField::Error,   JsonField::Detail, JsonField::LocalAddress, JsonField::Wave};
+inline constexpr std::array<std::string_view, 13> ReportFields{
+    JsonField::Tool,    JsonField::Command,     JsonField::Started, JsonField::Ended,
+    JsonField::Package, JsonField::Verify,      JsonField::DryRun,  JsonField::SkipCurrent,
+    JsonField::Expect,  JsonField::MaxFailed,   JsonField::Waves,   JsonField::StoppedAfterWave,
+    JsonField::Devices};
+// A wave of the report's "waves".
+inline constexpr std::array<std::string_view, 5> ReportWaveFields{JsonField::Wave, JsonField::Devices,
+                                                                   JsonField::Started, JsonField::Ended,
+                                                                   JsonField::Failed};
 inline constexpr std::array<std::string_view, 7> ReportPackageFields{
     JsonField::File,    JsonField::Sha256, JsonField::Type,     JsonField::RemoteName,
     JsonField::Version, JsonField::Size,   JsonField::ImageSize};
 
 // "versions", "connect", "upload", "confirm", "verify".
 const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified".
+// "done", "failed", "cancelled", "verified", "current", "not-started", "would-send".
 const char* OutcomeName(TOutcome Outcome);
 
 // One device as both writers describe it; with Device (the run's report)

@@ -92,6 +92,24 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
     Json[Package] = nullptr;
   }
   Json[Verify] = Run.Verify;
+  Json[DryRun] = Run.DryRun;
+  Json[SkipCurrent] = Run.SkipCurrent;
+  if (Run.ExpectMain || Run.ExpectCop)
+    Json[Expect] = {{Main, Run.ExpectMain ? TJson(TDeviceVersions{*Run.ExpectMain, 0}.MainText()) : TJson(nullptr)},
+                    {Cop, Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
+  else
+    Json[Expect] = nullptr;
+  Json[MaxFailed] = JsonTextOrNull(Run.MaxFailed);
+  Json[Waves] = TJson::array();
+  for (std::size_t Number = 0; Number < Run.Waves.size(); ++Number) {
+    const TRunFacts::TWave& W = Run.Waves[Number];
+    Json[Waves].push_back({{Wave, Number + 1},
+                           {JsonField::Devices, W.Devices},
+                           {Started, W.Started ? TJson(IsoUtcText(*W.Started)) : TJson(nullptr)},
+                           {Ended, W.Ended ? TJson(IsoUtcText(*W.Ended)) : TJson(nullptr)},
+                           {Failed, W.Failed}});
+  }
+  Json[StoppedAfterWave] = Run.StoppedAfterWave ? TJson(*Run.StoppedAfterWave) : TJson(nullptr);
   Json[JsonField::Devices] = TJson::array();
   for (std::size_t Device = 0; Device < Devices.size() && Device < Results.size(); ++Device)
     Json[JsonField::Devices].push_back(DeviceJson(Results[Device], &Devices[Device]));
@@ -151,7 +169,8 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
     const std::string Ended = Member(Device, JsonField::Outcome, TType::string, Option, Path, "a device").get<std::string>();
     ++Failed.Devices;
     const bool Succeeded =
-        Ended == OutcomeName(TOutcome::Verified) || (Ended == OutcomeName(TOutcome::Done) && !Verified);
+        Ended == OutcomeName(TOutcome::Verified) || (Ended == OutcomeName(TOutcome::Done) && !Verified) ||
+        Ended == OutcomeName(TOutcome::Current);
     if (!Succeeded)
       Failed.Hosts.push_back(Host);
   }

@@ -72,6 +72,15 @@ void TTerminalReport::Finished(std::size_t Device, const TDeviceResult& Result)
   FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(ResultText(Result) + TriesText(Result)));
 }
 
+// Lasting lines, above the live block.
+void TTerminalReport::WaveBegun(const TWaveEvent& Wave) { FEnded.push_back(WaveBegunText(Wave)); }
+
+void TTerminalReport::WaveEnded(const TWaveEvent& Wave)
+{
+  FEnded.push_back(WaveEndedText(Wave));
+  Redraw(false);
+}
+
 void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
 {
   Redraw(true);
@@ -95,7 +104,8 @@ void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
       Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
                       R.Versions ? std::to_string(R.Versions->Cop) : "-", PrintableText(R.Error)});
     else
-      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), StepName(R.Step), std::to_string(R.Bytes),
+      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome),
+                      R.Outcome == TOutcome::NotStarted ? "-" : StepName(R.Step), std::to_string(R.Bytes),
                       Seconds(R.Seconds), R.Outcome == TOutcome::Done ? RateText(R.Bytes, R.Seconds) : "-",
                       PrintableText(R.Error)});
   }

@@ -4,6 +4,7 @@
 #include "cli/commands/UDeviceRun.h"
 #include "cli/report/UJsonReport.h"
 #include "cli/report/UReportText.h"
+#include "cli/device/UDeviceSend.h"
 #include "cli/device/UVerifyRun.h"
 #include "package/UPackageType.h"
 #include "tests/cli/support/UDeviceRack.h"
@@ -114,6 +115,8 @@ TEST_F(FwuVerify, ExpectedVersionsAreTheOnlyOnesThatVerify)
   EXPECT_THAT(LineOf(Cop.Out, Rack.Host(0)), testing::StartsWith(Rack.Host(0) + ": verified: "));
 }
 
+const TSendChoices VerifyOnly{true, false, false};
+
 // The upload to the rack's devices, with the build's login.
 TUploadSettings RackUpload(const TDeviceRack& Rack)
 {
@@ -140,11 +143,12 @@ TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
   TCancel Cancel;
   const auto Start = std::chrono::steady_clock::now();
   const TDeviceResult Result =
-      SendAndVerify({Rack.Host(0), TIPv4Octets{127, 0, 0, 149}, {}}, Upload,
-                    *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Verify, Cancel, [&](TStep Step) {
-                      if (Step == TStep::Verify)
-                        Cancel.Request();
-                    });
+      SendToDevice({Rack.Host(0), TIPv4Octets{127, 0, 0, 149}, {}}, Upload,
+                   *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Verify, VerifyOnly, nullptr, Cancel,
+                   [&](TStep Step) {
+                     if (Step == TStep::Verify)
+                       Cancel.Request();
+                   });
   EXPECT_EQ(Result.Outcome, TOutcome::Cancelled);
   EXPECT_EQ(Result.Step, TStep::Verify);
   EXPECT_EQ(Result.Versions, (TDeviceVersions{{2, 1, 0}, 12}));
@@ -174,7 +178,8 @@ TEST_F(FwuVerify, NoVersionsBeforeTheUploadMayBeTriedAgain)
                             TCase{{"no-such-device.invalid", std::nullopt, NotFound}, false}}) {
     SCOPED_TRACE(Case.Device.Host);
     const TPackageType& Type = *FindPackageType(PackageKindMain, PackageVariantZarno);
-    const TDeviceResult Result = SendAndVerify(Case.Device, Upload, Type, Image, Verify, Cancel, [](TStep) {});
+    const TDeviceResult Result =
+        SendToDevice(Case.Device, Upload, Type, Image, Verify, VerifyOnly, nullptr, Cancel, [](TStep) {});
     EXPECT_EQ(Result.Outcome, TOutcome::Failed);
     EXPECT_EQ(Result.Step, TStep::Versions);
     EXPECT_EQ(Result.Bytes, 0);

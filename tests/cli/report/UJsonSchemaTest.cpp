@@ -58,9 +58,11 @@ TEST(FwuJsonSchema, BothWritersWriteItsFieldsAndDescribeADeviceAlike)
 
   TRunFacts Run{"send", {}, {}, TReportedPackage{"/p.fwu", std::string(64, 'a'), "Zarno Main", "zarno.bin", "1", 2, 1},
                 true};
+  Run.Waves.push_back({1, 1, std::chrono::system_clock::time_point{}, std::nullopt});
   const TNamedDevice Device{"rack-7", TIPv4Octets{127, 0, 0, 7}, {}};
   const nlohmann::ordered_json Report = nlohmann::ordered_json::parse(RunReportText(Run, {Device}, {Result}));
   EXPECT_EQ(KeysOf(Report), ListOf(ReportFields));
+  EXPECT_EQ(KeysOf(Report.at("waves").at(0)), ListOf(ReportWaveFields));
   EXPECT_EQ(KeysOf(Report.at("package")), ListOf(ReportPackageFields));
   nlohmann::ordered_json Reported = Report.at("devices").at(0);
   EXPECT_EQ(KeysOf(Reported), ListOf(ReportDeviceFields));
