@@ -37,6 +37,18 @@ const char* OutcomeName(TOutcome Outcome)
     return "cancelled";
   case TOutcome::Verified:
     return "verified";
+  case TOutcome::Current:
+    return "current";
+  case TOutcome::NotStarted:
+    return "not-started";
+  case TOutcome::WouldSend:
+    return "would-send";
   }
   return "";
+}
+
+bool EndedWell(TOutcome Outcome)
+{
+  return Outcome == TOutcome::Done || Outcome == TOutcome::Verified || Outcome == TOutcome::Current ||
+         Outcome == TOutcome::WouldSend;
 }

@@ -20,6 +20,9 @@ enum class TOutcome {
   Failed,
   Cancelled,
   Verified,  // done, and the versions read after the upload prove it (--verify)
+  Current,     // reports the expected versions already: sent nothing (--skip-current)
+  NotStarted,  // its wave did not start: an earlier one had too many failures (--max-failed)
+  WouldSend,   // a dry run's: a send would upload to it (--dry-run)
 };
 
 struct TDeviceVersions {
@@ -54,9 +57,12 @@ struct TDeviceResult {
   // broken off) before the device had the whole image: another try is safe.
   bool Retryable = false;
   std::string LocalAddress;  // this PC's address that reached the device (scan, send); empty when none did
+  int Wave = 0;              // send: the number of its wave, from 1 on; 0 for versions and scan
 };
 
 // "versions", "connect", "upload", "confirm", "verify".
 const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified".
+// "done", "failed", "cancelled", "verified", "current", "not-started", "would-send".
 const char* OutcomeName(TOutcome Outcome);
+// Done, verified, current or would-send: what the exit status and --only-failed count as ended well.
+bool EndedWell(TOutcome Outcome);

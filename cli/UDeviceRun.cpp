@@ -18,18 +18,18 @@ constexpr std::chrono::milliseconds TickInterval{100};
 
 }  // namespace
 
-std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TReport& Report,
-                                      const TDeviceWork& Work)
+void RunDeviceSet(const std::vector<std::size_t>& Set, const std::vector<std::string>& Hosts, int Jobs,
+                  TReport& Report, const TDeviceWork& Work, std::vector<TDeviceResult>& Results)
 {
-  const std::size_t Count = Hosts.size();
-  std::vector<TDeviceResult> Results(Count);
+  const std::size_t Count = Set.size();
   std::mutex Lock;  // the report, Results and Finished
   std::condition_variable Changed;
   std::size_t Finished = 0;
   std::atomic<std::size_t> Next{0};
 
   const auto Worker = [&] {
-    for (std::size_t Device; (Device = Next++) < Count;) {
+    for (std::size_t Index; (Index = Next++) < Count;) {
+      const std::size_t Device = Set[Index];
       TDeviceResult Result;
       try {
         const TDeviceProgress Progress{
@@ -84,6 +84,16 @@ std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int
   }
   for (std::thread& Thread : Threads)
     Thread.join();
+}
+
+std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TReport& Report,
+                                      const TDeviceWork& Work)
+{
+  std::vector<TDeviceResult> Results(Hosts.size());
+  std::vector<std::size_t> All(Hosts.size());
+  for (std::size_t Device = 0; Device < All.size(); ++Device)
+    All[Device] = Device;
+  RunDeviceSet(All, Hosts, Jobs, Report, Work, Results);
   Report.End(Results);
   return Results;
 }
@@ -96,5 +106,5 @@ int RunExitCode(const std::vector<TDeviceResult>& Results)
   // A stopped run says so first, whatever failed before the stop.
   if (Any(TOutcome::Cancelled))
     return 130;
-  return Any(TOutcome::Failed) ? 1 : 0;
+  return Any(TOutcome::Failed) || Any(TOutcome::NotStarted) ? 1 : 0;
 }

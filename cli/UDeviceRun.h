@@ -31,6 +31,12 @@ using TDeviceWork = std::function<TDeviceResult(std::size_t Device, const TDevic
 std::vector<TDeviceResult> RunDevices(const std::vector<std::string>& Hosts, int Jobs, TReport& Report,
                                       const TDeviceWork& Work);
 
-// 0 when every device is done, 130 when the stop cut one (as a program
-// stopped by Ctrl+C ends), else 1 when one failed.
+// The devices of Set only (indices into Hosts), their results put into
+// Results at their indices; the report's End is left to the caller.
+void RunDeviceSet(const std::vector<std::size_t>& Set, const std::vector<std::string>& Hosts, int Jobs,
+                  TReport& Report, const TDeviceWork& Work, std::vector<TDeviceResult>& Results);
+
+// 0 when every device ended well (done, verified, current, would-send), 130
+// when the stop cut one (as a program stopped by Ctrl+C ends), else 1 when
+// one failed or was not started.
 int RunExitCode(const std::vector<TDeviceResult>& Results);

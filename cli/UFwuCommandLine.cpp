@@ -67,11 +67,11 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
                     "Read each device's versions before the upload and again after it, until they change; "
                     "\"verified\" only when they did")
           ->group(VerifyGroup);
+  // Also for --skip-current and --dry-run: FinishOptions sees to it.
   Send.add_option("--udp-port", Options.UdpPort, "The devices' version port")
       ->type_name("PORT")
       ->check(CLI::Range(1, 65535).description(""))
       ->capture_default_str()
-      ->needs(Verify)
       ->group(VerifyGroup);
   Send.add_option("--verify-timeout", Options.VerifyTimeoutS,
                   "How long a device may take to report new versions after it confirmed the image")
@@ -89,16 +89,39 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->group(VerifyGroup);
   Send.add_option_function<std::string>(
           "--expect-main", [&Options](const std::string& Text) { Options.ExpectMain = ParseMainVersion(Text); },
-          "\"verified\" means exactly this main firmware version, also unchanged (a re-flash)")
+          "\"verified\" (and, with --skip-current, \"current\") means exactly this main firmware version, also "
+          "unchanged (a re-flash)")
       ->type_name("A.B.C")
-      ->needs(Verify)
       ->group(VerifyGroup);
   Send.add_option("--expect-cop", Options.ExpectCop,
-                  "\"verified\" means exactly this co-processor version, also unchanged (a re-flash)")
+                  "\"verified\" (and, with --skip-current, \"current\") means exactly this co-processor version, "
+                  "also unchanged (a re-flash)")
       ->type_name("N")
       ->check(CLI::Range(1, 255).description(""))
-      ->needs(Verify)
       ->group(VerifyGroup);
+}
+
+const char RolloutGroup[] = "A rollout: only the devices not yet current, a dry run, waves";
+
+void AddRolloutOptions(CLI::App& Send, TFwuOptions& Options)
+{
+  Send.add_flag("--skip-current", Options.SkipCurrent,
+                "Send nothing to a device that reports exactly the versions of --expect-main/--expect-cop: "
+                "\"current\"")
+      ->group(RolloutGroup);
+  Send.add_flag("--dry-run", Options.DryRun,
+                "Check the package and read each device's versions; say what a send would do, send nothing")
+      ->group(RolloutGroup);
+  Send.add_option("--waves", Options.WavesText,
+                  "Send in waves of these sizes, counts or percentages of the devices (1,10%,50%); the last size "
+                  "repeats; a wave begins once the one before ended, its verification included")
+      ->type_name("LIST")
+      ->group(RolloutGroup);
+  Send.add_option("--max-failed", Options.MaxFailedText,
+                  "Stop after a wave with more failures than N, or than P% of its devices: the later waves' devices "
+                  "end \"not-started\"")
+      ->type_name("N|P%")
+      ->group(RolloutGroup);
 }
 
 const char ScanFooter[] =
@@ -174,6 +197,26 @@ void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
   OnlyFailed->excludes(Send.get_option("--hosts"));
 }
 
+// What the options of send need of each other, and the texts of the waves.
+void FinishSendOptions(const CLI::App& Send, TFwuOptions& Options)
+{
+  const bool Expects = Options.ExpectMain || Options.ExpectCop;
+  for (const char* Name : {"--expect-main", "--expect-cop"})
+    if (Send.count(Name) > 0 && !Options.Verify && !Options.SkipCurrent)
+      throw EUsage(std::string(Name) + " requires --verify or --skip-current");
+  if (Options.SkipCurrent && !Expects)
+    throw EUsage("--skip-current requires --expect-main or --expect-cop: the versions a current device reports");
+  if (Send.count("--udp-port") > 0 && !Options.Verify && !Options.SkipCurrent && !Options.DryRun)
+    throw EUsage("--udp-port requires --verify, --skip-current or --dry-run");
+  if (Send.count("--waves") > 0)
+    Options.Waves = ParseWaves(Options.WavesText);
+  if (Send.count("--max-failed") > 0) {
+    if (Options.WavesText.empty())
+      throw EUsage("--max-failed requires --waves");
+    Options.MaxFailed = ParseMaxFailed(Options.MaxFailedText);
+  }
+}
+
 }  // namespace
 
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
@@ -208,6 +251,7 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
   AddTimeout(*Send, "--transfer-timeout-ms", Options.TransferTimeoutMs, TFtpClient::DefaultTransferTimeout,
              "How long a device may take to accept each 32 KiB of the image");
   AddVerifyOptions(*Send, Options);
+  AddRolloutOptions(*Send, Options);
   AddRetryOptions(*Send, Options);
   AddReportOption(*Send, Options);
 
@@ -227,8 +271,10 @@ void FinishOptions(const CLI::App& App, TFwuOptions& Options)
   }
   if (App.got_subcommand("send") && Options.Package.empty() && Options.OnlyFailed.empty())
     throw EUsage("PACKAGE is required");
-  if (App.got_subcommand("send"))
+  if (App.got_subcommand("send")) {
     Options.Command = TFwuCommand::Send;
+    FinishSendOptions(*App.get_subcommand("send"), Options);
+  }
   else if (App.got_subcommand("inspect"))
     Options.Command = TFwuCommand::Inspect;
   else

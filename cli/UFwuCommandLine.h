@@ -2,6 +2,7 @@
 // their help texts.
 #pragma once
 
+#include "cli/UWavePlan.h"
 #include "net/UDeviceProtocol.h"
 
 #include <CLI/CLI.hpp>
@@ -46,9 +47,20 @@ struct TFwuOptions {
   double RetryPauseSeconds = 5;  // send: between two tries of a device
   std::string ReportFile;       // versions, send: empty for none
   std::string OnlyFailed;       // send: the report whose failed devices are sent to
+
+  // A rollout (send): nothing for the devices that report the expected
+  // versions, a dry run, and waves that stop the run after too many failures.
+  bool SkipCurrent = false;
+  bool DryRun = false;
+  std::string WavesText;      // as given; empty: one wave of every device
+  std::vector<TWaveSize> Waves;
+  std::string MaxFailedText;  // as given; empty: no limit
+  std::optional<TWaveSize> MaxFailed;
 };
 
 // Describes the command line in App, bound to Options; after App's parse,
-// FinishOptions sets the command that was named, and raises EUsage when none was.
+// FinishOptions sets the command that was named, reads the texts of --waves
+// and --max-failed, and raises EUsage when no command was named or the
+// options do not go together.
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options);
 void FinishOptions(const CLI::App& App, TFwuOptions& Options);

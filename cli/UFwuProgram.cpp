@@ -1,6 +1,7 @@
 #include "cli/UFwuProgram.h"
 
 #include "cli/UDeviceRun.h"
+#include "cli/UDeviceSend.h"
 #include "cli/UFwuCommandLine.h"
 #include "cli/UHostList.h"
 #include "stream/UImageReader.h"
@@ -16,6 +17,7 @@
 #include "cli/UTextEscape.h"
 #include "cli/UUploadRun.h"
 #include "cli/UVerifyRun.h"
+#include "cli/UWaveRun.h"
 #include "program/UUsageError.h"
 #include "cli/UVersionsRun.h"
 #include "program/UToolCommandLine.h"
@@ -217,11 +219,48 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
   return Settings;
 }
 
+// The threads of a send with --verify: each device waiting for its new
+// versions holds one; as many as --jobs allows at most.
+constexpr std::size_t MostThreads = 256;
+
+// "Sending it as zarno.bin to 4 devices, 2 at a time." or, in a dry run,
+// what would be sent.
+std::string SendingText(const TFwuOptions& Options, const TPackageType& Type, std::size_t Devices)
+{
+  const std::string Count = std::to_string(Devices) + (Devices == 1 ? " device" : " devices");
+  if (Options.DryRun)
+    return "Dry run: nothing is sent; asking " + Count + " for their versions, " +
+           std::to_string(std::min<std::size_t>(Devices, static_cast<std::size_t>(Options.Jobs))) +
+           " at a time, to say what a send of it as " + std::string(Type.RemoteName) + " would do.";
+  std::string Text = std::string("Sending it as ") + Type.RemoteName + " to " + Count + ", " +
+                     std::to_string(std::min<std::size_t>(Devices, static_cast<std::size_t>(Options.Jobs))) +
+                     " at a time";
+  if (Options.SkipCurrent)
+    Text += ", except to those that report " + ExpectedText(VerifySettings(Options));
+  return Text + ".";
+}
+
+// " In 3 waves." when --waves is given.
+std::string WavesText(const TFwuOptions& Options, std::size_t Waves)
+{
+  if (Options.WavesText.empty())
+    return "";
+  std::string Text = " In " + std::to_string(Waves) + (Waves == 1 ? " wave" : " waves");
+  if (!Options.MaxFailedText.empty() && !Options.DryRun)
+    Text += "; a wave with more than " + Options.MaxFailedText + " failed stops the run";
+  return Text + ".";
+}
+
 int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
   CheckReportPlace(Given.ReportFile);
   TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
+  Run.DryRun = Given.DryRun;
+  Run.SkipCurrent = Given.SkipCurrent;
+  Run.ExpectMain = Given.ExpectMain;
+  Run.ExpectCop = Given.ExpectCop;
+  Run.MaxFailed = Given.MaxFailedText;
   TFwuOptions Options = Given;
   if (!Given.OnlyFailed.empty()) {
     const TOnlyFailed Only = ReadOnlyFailed(Given);
@@ -267,15 +306,14 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
     Run.Package->Version = Package.VersionText;
     Run.Package->ImageSize = BinFile.Size();
   }
+  const std::vector<std::size_t> WaveCountList = WaveCounts(Options.Waves, Hosts.size());
   TReportOutput::BeforeWrite();
   if (!Options.Json)
     Console.Out << "Package " << PrintableText(Options.Package) << ": " << Type.TypeText << ", version \""
                 << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Package.VersionText.data()),
                                    Package.VersionText.size())
-                << "\", " << SizeText(BinFile.Size()) << ". Sending it as " << Type.RemoteName << " to "
-                << Hosts.size() << (Hosts.size() == 1 ? " device" : " devices") << ", "
-                << std::min<std::size_t>(Hosts.size(), static_cast<std::size_t>(Options.Jobs)) << " at a time."
-                << std::endl;
+                << "\", " << SizeText(BinFile.Size()) << ". " << SendingText(Options, Type, Hosts.size())
+                << WavesText(Options, WaveCountList.size()) << std::endl;
   Output.Check();
 
   // The image is held once, in BinFile; each device reads it with a position of its own.
@@ -289,18 +327,34 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
   const TUploadSettings Settings = UploadSettings(Options);
   const TVerifySettings Verify = VerifySettings(Options);
   const TRetrySettings Retry = RetrySettings(Options);
+  const TSendChoices Choices{Options.Verify, Options.SkipCurrent, Options.DryRun};
+  // --jobs bounds the uploads; a device waiting for its new versions holds
+  // a thread but no upload slot.
+  TUploadSlots Slots(Options.Jobs);
+  const int Threads = Options.Verify ? std::max(Options.Jobs, static_cast<int>(std::min<std::size_t>(
+                                                                  Hosts.size(), MostThreads)))
+                                     : Options.Jobs;
+  TWaveSettings Waves;
+  Waves.Counts = WaveCountList;
+  // A dry run sends nothing that could fail: every wave is shown.
+  if (!Options.DryRun)
+    Waves.MaxFailed = Options.MaxFailed;
+  Waves.MaxFailedText = Options.MaxFailedText;
+  Waves.Announce = !Options.WavesText.empty();
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
-  const auto Results = RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
+  TWaveRun Sent = RunWaves(Hosts, Waves, Threads, *Report, [&](std::size_t Device, const auto& OnStep) {
     // A try that failed before the device had the whole image is tried
     // again whole, the reading of the versions before it included.
     const auto Try = [&] {
-      if (Options.Verify)
-        return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
-      return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
+      return SendToDevice(Devices[Device], Settings, Type, *Readers[Device], Verify, Choices, &Slots, Cancel, OnStep);
     };
     return RunWithRetries(Retry, Cancel, Try, OnStep.Retrying);
-  });
-  return WithRunReport(EndOfRun(Results, Console), Options, std::move(Run), Devices, Results, Console);
+  }, Cancel);
+  for (std::size_t Wave = 0; Wave < Sent.Waves.size(); ++Wave)
+    Run.Waves.push_back({Sent.Waves[Wave].Devices, Sent.Waves[Wave].Failed, Sent.Waves[Wave].Started,
+                         Sent.Waves[Wave].Ended});
+  Run.StoppedAfterWave = Sent.StoppedAfter;
+  return WithRunReport(EndOfRun(Sent.Results, Console), Options, std::move(Run), Devices, Sent.Results, Console);
 }
 
 }  // namespace

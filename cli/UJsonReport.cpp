@@ -39,6 +39,8 @@ std::string JsonResultLine(const TDeviceResult& Result)
   Line["error"] = TextOrNull(Result.Error);
   Line["detail"] = TextOrNull(Result.Detail);
 
+  if (Result.Wave > 0)
+    Line["wave"] = Result.Wave;
   // The address of this PC that reached the device, where known (scan, send).
   if (!Result.LocalAddress.empty())
     Line["local_address"] = Result.LocalAddress;
@@ -46,3 +48,16 @@ std::string JsonResultLine(const TDeviceResult& Result)
 }
 
 void TJsonReport::Finished(std::size_t, const TDeviceResult& Result) { FOut << JsonResultLine(Result) << std::endl; }
+
+void TJsonReport::WaveBegun(const TWaveEvent& Wave)
+{
+  const nlohmann::ordered_json Line = {{"wave", Wave.Wave}, {"event", "start"}, {"devices", Wave.Devices}};
+  FOut << Line.dump() << std::endl;
+}
+
+void TJsonReport::WaveEnded(const TWaveEvent& Wave)
+{
+  const nlohmann::ordered_json Line = {
+      {"wave", Wave.Wave}, {"event", "end"}, {"devices", Wave.Devices}, {"failed", Wave.Failed}, {"stops", Wave.Stops}};
+  FOut << Line.dump() << std::endl;
+}

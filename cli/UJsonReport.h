@@ -1,7 +1,8 @@
 // The report for scripts (--json): one JSON object per line for each device
 // as it ends, and nothing else. Fields: "host", "step", "outcome",
 // "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
-// or null), "bytes", "seconds", "error" and "detail" (null when done).
+// or null), "bytes", "seconds", "error" and "detail" (null when done), and
+// "wave" for a send.
 #pragma once
 
 #include "cli/UReport.h"
@@ -15,6 +16,10 @@ public:
 
   void StepBegun(std::size_t, TStep) override {}
   void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  // --waves only: {"wave": 1, "event": "start", "devices": 4}, and at its end
+  // {"wave": 1, "event": "end", "devices": 4, "failed": 0, "stops": false}.
+  void WaveBegun(const TWaveEvent& Wave) override;
+  void WaveEnded(const TWaveEvent& Wave) override;
   void End(const std::vector<TDeviceResult>&) override {}
 
 private:

@@ -39,4 +39,8 @@ void TPlainReport::Finished(std::size_t, const TDeviceResult& Result)
   FOut << PrintableText(Result.Host + ": " + ResultText(Result) + TriesText(Result)) << std::endl;
 }
 
+void TPlainReport::WaveBegun(const TWaveEvent& Wave) { FOut << WaveBegunText(Wave) << std::endl; }
+
+void TPlainReport::WaveEnded(const TWaveEvent& Wave) { FOut << WaveEndedText(Wave) << std::endl; }
+
 void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << SummaryText(Results) << std::endl; }

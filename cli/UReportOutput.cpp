@@ -43,6 +43,20 @@ void TWatchedReport::Finished(std::size_t Device, const TDeviceResult& Result)
   FOutput.Check();
 }
 
+void TWatchedReport::WaveBegun(const TWaveEvent& Wave)
+{
+  TReportOutput::BeforeWrite();
+  FReport->WaveBegun(Wave);
+  FOutput.Check();
+}
+
+void TWatchedReport::WaveEnded(const TWaveEvent& Wave)
+{
+  TReportOutput::BeforeWrite();
+  FReport->WaveEnded(Wave);
+  FOutput.Check();
+}
+
 void TWatchedReport::Tick()
 {
   TReportOutput::BeforeWrite();

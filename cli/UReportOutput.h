@@ -45,6 +45,8 @@ public:
   void StepBegun(std::size_t Device, TStep Step) override;
   void Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries) override;
   void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  void WaveBegun(const TWaveEvent& Wave) override;
+  void WaveEnded(const TWaveEvent& Wave) override;
   void Tick() override;
   void End(const std::vector<TDeviceResult>& Results) override;
 

@@ -47,6 +47,13 @@ std::string ResultText(const TDeviceResult& Result)
   case TOutcome::Verified:
     return "verified: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) + " \u2192 " +
            (Result.VersionsAfter ? Result.VersionsAfter->ShortText() : std::string("-"));
+  case TOutcome::Current:
+    return "current: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) + ", nothing sent";
+  case TOutcome::WouldSend:
+    return "would send: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) +
+           " now, the device answers";
+  case TOutcome::NotStarted:
+    return "not started: " + Result.Error;
   case TOutcome::Cancelled:
     return std::string("cancelled at ") + StepName(Result.Step);
   case TOutcome::Failed:
@@ -74,15 +81,38 @@ std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries)
 
 std::string SummaryText(const std::vector<TDeviceResult>& Results)
 {
-  std::size_t Counts[4] = {0, 0, 0, 0};
+  std::size_t Counts[7] = {0, 0, 0, 0, 0, 0, 0};
   for (const TDeviceResult& Result : Results)
     ++Counts[static_cast<int>(Result.Outcome)];
   std::string Text = std::to_string(Results.size()) + (Results.size() == 1 ? " device:" : " devices:");
   const char* Separator = " ";
-  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Failed, TOutcome::Cancelled})
+  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Current, TOutcome::WouldSend,
+                                 TOutcome::Failed, TOutcome::NotStarted, TOutcome::Cancelled})
     if (Counts[static_cast<int>(Outcome)] > 0) {
       Text += Separator + std::to_string(Counts[static_cast<int>(Outcome)]) + " " + OutcomeName(Outcome);
       Separator = ", ";
     }
+  return Text + ".";
+}
+
+namespace {
+
+std::string WaveName(const TWaveEvent& Wave)
+{
+  return "Wave " + std::to_string(Wave.Wave) + " of " + std::to_string(Wave.Waves);
+}
+
+std::string DevicesText(std::size_t Count) { return std::to_string(Count) + (Count == 1 ? " device" : " devices"); }
+
+}  // namespace
+
+std::string WaveBegunText(const TWaveEvent& Wave) { return WaveName(Wave) + ": " + DevicesText(Wave.Devices) + "."; }
+
+std::string WaveEndedText(const TWaveEvent& Wave)
+{
+  std::string Text = WaveName(Wave) + " ended: " + DevicesText(Wave.Devices) + ", " + std::to_string(Wave.Failed) +
+                     " failed";
+  if (Wave.Stops)
+    return Text + ", more than --max-failed " + Wave.Limit + " allows: no further wave starts.";
   return Text + ".";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/UDeviceResult.h"
+#include "cli/UReport.h"
 
 #include <cstdint>
 #include <string>
@@ -27,3 +28,8 @@ std::string TriesText(const TDeviceResult& Result);
 std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries);
 // "20 devices: 18 done, 2 failed."; "20 devices: 20 verified." (outcomes that no device had are left out).
 std::string SummaryText(const std::vector<TDeviceResult>& Results);
+
+// "Wave 1 of 3: 1 device."; "Wave 1 of 3 ended: 1 device, 0 failed."; and
+// for the wave that stops the run, why no further wave starts.
+std::string WaveBegunText(const TWaveEvent& Wave);
+std::string WaveEndedText(const TWaveEvent& Wave);

@@ -59,7 +59,9 @@ TJson DeviceJson(const TNamedDevice& Device, const TDeviceResult& Result)
   Json["versions_before"] = VersionsJson(Result.Versions);
   Json["versions_after"] = VersionsJson(Result.VersionsAfter);
   Json["outcome"] = OutcomeName(Result.Outcome);
-  const bool Ended = Result.Outcome != TOutcome::Failed && Result.Outcome != TOutcome::Cancelled;
+  Json["wave"] = Result.Wave > 0 ? TJson(Result.Wave) : TJson(nullptr);
+  const bool Ended = Result.Outcome != TOutcome::Failed && Result.Outcome != TOutcome::Cancelled &&
+                     Result.Outcome != TOutcome::NotStarted;
   Json["step"] = Ended ? TJson(nullptr) : TJson(StepName(Result.Step));
   Json["error"] = TextOrNull(Result.Error);
   Json["detail"] = TextOrNull(Result.Detail);
@@ -137,6 +139,24 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
     Json["package"] = nullptr;
   }
   Json["verify"] = Run.Verify;
+  Json["dry_run"] = Run.DryRun;
+  Json["skip_current"] = Run.SkipCurrent;
+  if (Run.ExpectMain || Run.ExpectCop)
+    Json["expect"] = {{"main", Run.ExpectMain ? TJson(TDeviceVersions{*Run.ExpectMain, 0}.MainText()) : TJson(nullptr)},
+                      {"cop", Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
+  else
+    Json["expect"] = nullptr;
+  Json["max_failed"] = TextOrNull(Run.MaxFailed);
+  Json["waves"] = TJson::array();
+  for (std::size_t Wave = 0; Wave < Run.Waves.size(); ++Wave) {
+    const TRunFacts::TWave& W = Run.Waves[Wave];
+    Json["waves"].push_back({{"wave", Wave + 1},
+                             {"devices", W.Devices},
+                             {"started", W.Started ? TJson(IsoUtcText(*W.Started)) : TJson(nullptr)},
+                             {"ended", W.Ended ? TJson(IsoUtcText(*W.Ended)) : TJson(nullptr)},
+                             {"failed", W.Failed}});
+  }
+  Json["stopped_after_wave"] = Run.StoppedAfterWave ? TJson(*Run.StoppedAfterWave) : TJson(nullptr);
   Json["devices"] = TJson::array();
   for (std::size_t Device = 0; Device < Devices.size() && Device < Results.size(); ++Device)
     Json["devices"].push_back(DeviceJson(Devices[Device], Results[Device]));
@@ -194,7 +214,8 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
     const std::string Host = Member(Device, "host", TType::string, Option, Path, "a device").get<std::string>();
     const std::string Outcome = Member(Device, "outcome", TType::string, Option, Path, "a device").get<std::string>();
     ++Failed.Devices;
-    const bool Succeeded = Outcome == "verified" || (Outcome == "done" && !Verify);
+    const bool Succeeded =
+        Outcome == "verified" || (Outcome == "done" && !Verify) || Outcome == "current";
     if (!Succeeded)
       Failed.Hosts.push_back(Host);
   }

@@ -7,6 +7,7 @@
 #include "cli/UDeviceResult.h"
 #include "cli/UHostList.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,21 @@ struct TRunFacts {
   std::chrono::system_clock::time_point Ended;
   std::optional<TReportedPackage> Package;  // none for "versions"
   bool Verify = false;                      // the devices' versions were read again after the upload
+  // A rollout (send): a dry run, nothing for current devices, the expected
+  // versions, and the waves.
+  bool DryRun = false;
+  bool SkipCurrent = false;
+  std::optional<std::array<int, 3>> ExpectMain;
+  std::optional<int> ExpectCop;
+  std::string MaxFailed;  // as given; empty: none
+  struct TWave {
+    std::size_t Devices = 0;
+    std::size_t Failed = 0;
+    std::optional<std::chrono::system_clock::time_point> Started;  // none: never begun
+    std::optional<std::chrono::system_clock::time_point> Ended;
+  };
+  std::vector<TWave> Waves;  // none for "versions"
+  std::optional<int> StoppedAfterWave;
 };
 
 // A package file's path made absolute, and the SHA-256 and the size of its
@@ -51,7 +67,10 @@ std::string WriteRunReport(const std::string& Path, const TRunFacts& Run, const 
 // What --only-failed takes from a report: the devices that did not end well,
 // as given then, and the package.
 struct TFailedDevices {
-  std::vector<std::string> Hosts;  // every device, as given, whose outcome was not "done" (not "verified", when the run verified)
+  // Every device, as given, that did not end well: whose outcome was not
+  // "done" (not "verified", when the run verified) or "current". A dry run's
+  // "would-send" is taken: those devices have not had the image.
+  std::vector<std::string> Hosts;
   std::size_t Devices = 0;         // of the whole report
   std::optional<TReportedPackage> Package;  // File and Sha256 only
 };

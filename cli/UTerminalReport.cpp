@@ -70,6 +70,15 @@ void TTerminalReport::Finished(std::size_t Device, const TDeviceResult& Result)
   FEnded.push_back(HostColumn(FHosts[Device]) + PrintableText(ResultText(Result) + TriesText(Result)));
 }
 
+// Lasting lines, above the live block.
+void TTerminalReport::WaveBegun(const TWaveEvent& Wave) { FEnded.push_back(WaveBegunText(Wave)); }
+
+void TTerminalReport::WaveEnded(const TWaveEvent& Wave)
+{
+  FEnded.push_back(WaveEndedText(Wave));
+  Redraw(false);
+}
+
 void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
 {
   Redraw(true);

@@ -45,12 +45,6 @@ std::optional<TDeviceVersions> ReadVersions(const std::string& Address, std::uin
   return TDeviceVersions{Query.Main(), Query.Cop()};
 }
 
-bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)
-{
-  return (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
-         (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
-}
-
 std::string SecondsText(std::chrono::milliseconds Time)
 {
   const auto Count = Time.count();
@@ -61,6 +55,12 @@ std::string SecondsText(std::chrono::milliseconds Time)
 }
 
 }  // namespace
+
+bool ReportsExpected(const TDeviceVersions& Versions, const TVerifySettings& Settings)
+{
+  return Settings.Expects() && (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
+         (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
+}
 
 std::string ExpectedText(const TVerifySettings& Settings)
 {
@@ -98,7 +98,7 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
       Answered = Now.has_value();
       if (Now) {
         Result.VersionsAfter = Now;
-        if (Settings.Expects() ? Matches(*Now, Settings) : *Now != *Result.Versions) {
+        if (Settings.Expects() ? ReportsExpected(*Now, Settings) : *Now != *Result.Versions) {
           Result.Outcome = TOutcome::Verified;
           return;
         }
@@ -130,37 +130,4 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
     Fail("the versions could not be read after the upload");
     Result.Detail = Error.what();
   }
-}
-
-TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& Upload, const TPackageType& Type,
-                            TImageReader& Image, const TVerifySettings& Verify, TCancel& Cancel,
-                            const std::function<void(TStep)>& OnStep)
-{
-  const auto Start = TClock::now();
-  TDeviceResult Before = QueryVersions(Device, Verify.Port, Cancel, OnStep);
-  if (Before.Outcome == TOutcome::Cancelled || Before.SystemLimit)
-    return Before;
-  if (!Before.Versions && !Verify.Expects()) {
-    Before.Outcome = TOutcome::Failed;
-    Before.Error = "no versions before the upload to compare with, so nothing was sent: " + Before.Error;
-    // No answer is the network's failure, which another try may mend; a name
-    // that was not found is not.
-    Before.Retryable = Device.Address.has_value();
-    return Before;
-  }
-  TDeviceResult Result = UploadImage(Device, Upload, Type, Image, Cancel, OnStep);
-  Result.Versions = Before.Versions;
-  if (Result.Outcome == TOutcome::Done) {
-    try {
-      Cancel.Check();
-      OnStep(TStep::Verify);
-      VerifyUpload(Device, Verify, Cancel, Result);
-    } catch (const ECancelled&) {
-      Result.Step = TStep::Verify;
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
-    }
-  }
-  Result.Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
-  return Result;
 }

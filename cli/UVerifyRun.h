@@ -1,7 +1,7 @@
-// The proof of an upload (send --verify): the versions read before the
-// upload, the image sent, then the versions read again, with growing pauses,
-// until they differ from those before (or are the expected ones) or the time
-// is up. It proves what the version query reads, nothing more: a device that
+// The proof of an upload (send --verify): once the image was sent, the
+// versions read again, with growing pauses, until they differ from those
+// read before the upload (or are the expected ones) or the time is up
+// (the whole of a device's send: UDeviceSend). It proves what the version query reads, nothing more: a device that
 // reports new versions has changed them; whether it runs the image this PC
 // sent, the protocol does not say.
 #pragma once
@@ -9,10 +9,7 @@
 #include "cli/UCancel.h"
 #include "cli/UDeviceResult.h"
 #include "cli/UHostList.h"
-#include "cli/UUploadRun.h"
 #include "net/UDeviceProtocol.h"
-#include "package/UPackageType.h"
-#include "stream/UImageReader.h"
 
 #include <array>
 #include <chrono>
@@ -36,6 +33,9 @@ struct TVerifySettings {
   bool Expects() const { return ExpectMain || ExpectCop; }
 };
 
+// Versions are expected, and Versions are exactly those.
+bool ReportsExpected(const TDeviceVersions& Versions, const TVerifySettings& Settings);
+
 // "2.2.0 / 13", "main firmware 2.2.0" or "co-processor 13": what Settings expect.
 std::string ExpectedText(const TVerifySettings& Settings);
 
@@ -45,10 +45,3 @@ std::string ExpectedText(const TVerifySettings& Settings);
 // Never raises.
 void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, const TCancel& Cancel,
                   TDeviceResult& Result);
-
-// The whole of send --verify for one device. A device whose versions cannot
-// be read before the upload is sent nothing unless versions are expected:
-// there would be nothing to compare with.
-TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& Upload, const TPackageType& Type,
-                            TImageReader& Image, const TVerifySettings& Verify, TCancel& Cancel,
-                            const std::function<void(TStep)>& OnStep);

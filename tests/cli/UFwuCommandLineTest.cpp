@@ -67,9 +67,29 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"NoDevice", {"versions"}, 2, "",
                    "zarno-fwu: no device given: name its address, or a hosts file with --hosts FILE" + SeeHelp},
         TUsageCase{"SendTakesTheVersionPortOnlyToVerify", {"send", "p.fwu", "--udp-port", "7000", "10.0.0.1"}, 2, "",
-                   "zarno-fwu: --udp-port requires --verify" + SeeHelp},
+                   "zarno-fwu: --udp-port requires --verify, --skip-current or --dry-run" + SeeHelp},
+        TUsageCase{"SkipCurrentWithoutAnExpectedVersion", {"send", "p.fwu", "--skip-current", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --skip-current requires --expect-main or --expect-cop: the versions a current "
+                   "device reports" + SeeHelp},
+        TUsageCase{"AWaveOfNoDevice", {"send", "p.fwu", "--waves", "0", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --waves takes sizes such as 1,10%,50% (counts from 1, percentages from 1% to 100%), "
+                   "not \"0\"" + SeeHelp},
+        TUsageCase{"AWaveBeyondEveryDevice", {"send", "p.fwu", "--waves", "1,150%", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --waves takes sizes such as 1,10%,50% (counts from 1, percentages from 1% to 100%), "
+                   "not \"1,150%\"" + SeeHelp},
+        TUsageCase{"AnEmptyWave", {"send", "p.fwu", "--waves", "1,,2", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --waves takes sizes such as 1,10%,50% (counts from 1, percentages from 1% to 100%), "
+                   "not \"1,,2\"" + SeeHelp},
+        TUsageCase{"ANegativeMostFailed", {"send", "p.fwu", "--waves", "1", "--max-failed", "-1", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --max-failed takes a count from 0 or a percentage from 0% to 100% of a wave's "
+                   "devices, not \"-1\"" + SeeHelp},
+        TUsageCase{"MostFailedBeyondAWave", {"send", "p.fwu", "--waves", "1", "--max-failed", "101%", "10.0.0.1"}, 2,
+                   "", "zarno-fwu: --max-failed takes a count from 0 or a percentage from 0% to 100% of a wave's "
+                   "devices, not \"101%\"" + SeeHelp},
+        TUsageCase{"MostFailedWithoutWaves", {"send", "p.fwu", "--max-failed", "1", "10.0.0.1"}, 2, "",
+                   "zarno-fwu: --max-failed requires --waves" + SeeHelp},
         TUsageCase{"ExpectedVersionWithoutVerify", {"send", "p.fwu", "--expect-main", "2.2.0", "10.0.0.1"}, 2, "",
-                   "zarno-fwu: --expect-main requires --verify" + SeeHelp},
+                   "zarno-fwu: --expect-main requires --verify or --skip-current" + SeeHelp},
         TUsageCase{"VerifyTimeoutWithoutVerify", {"send", "p.fwu", "--verify-timeout", "10", "10.0.0.1"}, 2, "",
                    "zarno-fwu: --verify-timeout requires --verify" + SeeHelp},
         TUsageCase{"ExpectedMainOfTwoNumbers", {"send", "p.fwu", "--verify", "--expect-main", "2.2", "10.0.0.1"}, 2,
@@ -147,6 +167,8 @@ TEST(FwuHelp, EachCommandListsTheOptionsItTakesWithTheirDefaults)
     EXPECT_THAT(Send.Out, HasSubstr(Shown));
   for (const char* Shown : {"--udp-port PORT=7000", "--verify", "--verify-timeout SECONDS=120",
                             "--verify-interval-ms MS=1000", "--expect-main A.B.C", "--expect-cop N"})
+    EXPECT_THAT(Send.Out, HasSubstr(Shown));
+  for (const char* Shown : {"--skip-current", "--dry-run", "--waves LIST", "--max-failed N|P%"})
     EXPECT_THAT(Send.Out, HasSubstr(Shown));
 
   const TFwuRun Versions = RunFwuForTest({"versions", "--help"});

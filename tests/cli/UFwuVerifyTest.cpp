@@ -2,6 +2,7 @@
 // device does: the versions read again after the upload prove the update, or
 // say why not; and how a verified result reads in each form.
 #include "cli/UDeviceRun.h"
+#include "cli/UDeviceSend.h"
 #include "cli/UJsonReport.h"
 #include "cli/UReportText.h"
 #include "cli/UVerifyRun.h"
@@ -121,6 +122,8 @@ TEST_F(FwuVerify, ExpectedVersionsAreTheOnlyOnesThatVerify)
   EXPECT_THAT(LineOf(Cop.Out, Rack.Host(0)), testing::StartsWith(Rack.Host(0) + ": verified: "));
 }
 
+const TSendChoices VerifyOnly{true, false, false};
+
 // The upload to the rack's devices, with the build's login.
 TUploadSettings RackUpload(const TDeviceRack& Rack)
 {
@@ -147,11 +150,12 @@ TEST_F(FwuVerify, TheStopEndsTheWaitForNewVersions)
   TCancel Cancel;
   const auto Start = std::chrono::steady_clock::now();
   const TDeviceResult Result =
-      SendAndVerify({Rack.Host(0), TIPv4Octets{127, 0, 0, 149}, {}}, Upload,
-                    *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Verify, Cancel, [&](TStep Step) {
-                      if (Step == TStep::Verify)
-                        Cancel.Request();
-                    });
+      SendToDevice({Rack.Host(0), TIPv4Octets{127, 0, 0, 149}, {}}, Upload,
+                   *FindPackageType(PackageKindMain, PackageVariantZarno), Image, Verify, VerifyOnly, nullptr, Cancel,
+                   [&](TStep Step) {
+                     if (Step == TStep::Verify)
+                       Cancel.Request();
+                   });
   EXPECT_EQ(Result.Outcome, TOutcome::Cancelled);
   EXPECT_EQ(Result.Step, TStep::Verify);
   EXPECT_EQ(Result.Versions, (TDeviceVersions{{2, 1, 0}, 12}));
@@ -181,7 +185,8 @@ TEST_F(FwuVerify, NoVersionsBeforeTheUploadMayBeTriedAgain)
                             TCase{{"no-such-device.invalid", std::nullopt, NotFound}, false}}) {
     SCOPED_TRACE(Case.Device.Host);
     const TPackageType& Type = *FindPackageType(PackageKindMain, PackageVariantZarno);
-    const TDeviceResult Result = SendAndVerify(Case.Device, Upload, Type, Image, Verify, Cancel, [](TStep) {});
+    const TDeviceResult Result =
+        SendToDevice(Case.Device, Upload, Type, Image, Verify, VerifyOnly, nullptr, Cancel, [](TStep) {});
     EXPECT_EQ(Result.Outcome, TOutcome::Failed);
     EXPECT_EQ(Result.Step, TStep::Versions);
     EXPECT_EQ(Result.Bytes, 0);
