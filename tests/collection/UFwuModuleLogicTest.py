@@ -88,14 +88,14 @@ class UpdateResult(unittest.TestCase):
          False, '1 of 2 devices did not end well: a (failed at connect: Cannot reach a.)'),
         ('a device failed once it had the whole image: it may take it',
          report(device('a', 'failed', 'verify', 'still reports 2.1.0 / 12.')),
-         True, '1 of 1 devices did not end well: a (failed at verify: still reports 2.1.0 / 12.)'),
+         True, '1 of 1 device did not end well: a (failed at verify: still reports 2.1.0 / 12.)'),
         ('a device cancelled mid-upload', report(device('a', 'cancelled', 'upload')),
-         False, '1 of 1 devices did not end well: a (cancelled at upload)'),
+         False, '1 of 1 device did not end well: a (cancelled at upload)'),
         ('the first wave failed, the later ones never started',
          report(device('a', 'failed', 'connect', 'Cannot reach a.'), device('b', 'not-started', wave=2),
                 device('c', 'not-started', wave=3), stopped_after_wave=1),
          False, '1 of 3 devices did not end well: a (failed at connect: Cannot reach a.). '
-                'the run stopped after wave 1 (more failures than max_failed); 2 devices were sent nothing: b, c'),
+                'The run stopped after wave 1 (more failures than max_failed); 2 devices were sent nothing: b, c'),
     ]
 
     def test_report_becomes_result(self):

@@ -230,7 +230,7 @@ class Playbook(unittest.TestCase):
         self.assertEqual(stats['west']['failures'], 1)
         msg = results['west']['msg']
         self.assertTrue(msg.startswith('1 of 3 devices did not end well: 127.0.2.31 (failed at connect: '), msg)
-        self.assertTrue(msg.endswith('the run stopped after wave 1 (more failures than max_failed); '
+        self.assertTrue(msg.endswith('The run stopped after wave 1 (more failures than max_failed); '
                                      '2 devices were sent nothing: 127.0.2.32, 127.0.2.33'), msg)
         report = self.report('west')
         self.assertEqual([d['outcome'] for d in report['devices']], ['failed', 'not-started', 'not-started'])

@@ -122,6 +122,11 @@ def device_fault(device):
     return '%s (%s)' % (device.get('host'), words)
 
 
+def count(number, thing):
+    """1 device, 2 devices."""
+    return '%d %s%s' % (number, thing, '' if number == 1 else 's')
+
+
 def failure_message(report):
     """The msg of a run in which some device did not end well, or None when all did."""
     devices = report.get('devices') or []
@@ -132,13 +137,14 @@ def failure_message(report):
     waiting = [device for device in faults if device.get('outcome') == NOT_STARTED]
     parts = []
     if failed:
-        parts.append('%d of %d devices did not end well: %s' % (
-            len(failed), len(devices), '; '.join(device_fault(device) for device in failed)))
+        parts.append('%d of %s did not end well: %s' % (
+            len(failed), count(len(devices), 'device'), '; '.join(device_fault(device) for device in failed)))
     if waiting:
         stopped = report.get('stopped_after_wave')
-        reason = 'the run stopped after wave %s (more failures than max_failed)' % stopped if stopped else 'not started'
-        parts.append('%s; %d devices were sent nothing: %s' % (
-            reason, len(waiting), ', '.join(str(device.get('host')) for device in waiting)))
+        reason = 'The run stopped after wave %s (more failures than max_failed)' % stopped if stopped else 'Not started'
+        parts.append('%s; %s sent nothing: %s' % (
+            reason, count(len(waiting), 'device') + (' was' if len(waiting) == 1 else ' were'),
+            ', '.join(str(device.get('host')) for device in waiting)))
     return '. '.join(parts)
 
 

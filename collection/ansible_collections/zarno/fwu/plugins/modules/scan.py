@@ -14,7 +14,7 @@ description:
   - It reads the program's JSON lines (C(--json)), never its terminal text.
   - It changes nothing, on the host or on a device, and runs in check mode as ever.
 version_added: 2.0.0
-author: Zarno FW Updater team (fw-updater@zarno.com)
+author: Zarno FW Updater team <fw-updater@zarno.com> (!UNKNOWN)
 requirements:
   - C(zarno-fwu) 2.00 or later on the host (the Debian package zarno-fw-updater installs it)
 options:

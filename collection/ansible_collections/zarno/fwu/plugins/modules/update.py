@@ -21,7 +21,7 @@ description:
   - The FTP user and password, the package key and the IV are built into C(zarno-fwu); this
     module takes none of them, passes none on a command line and returns none.
 version_added: 2.0.0
-author: Zarno FW Updater team (fw-updater@zarno.com)
+author: Zarno FW Updater team <fw-updater@zarno.com> (!UNKNOWN)
 requirements:
   - C(zarno-fwu) 2.00 or later on the host (the Debian package zarno-fw-updater installs it)
 options:
@@ -316,6 +316,7 @@ def run(module, executable, work):
     if result.get('failed'):
         module.fail_json(**result)
     module.exit_json(**result)
+
 
 if __name__ == '__main__':
     main()
