@@ -161,9 +161,10 @@ def ansible_doc():
             faults.append('%s: documented options %s, argument_spec %s' % (full, sorted(documented), sorted(spec)))
         for option in set(documented) & set(spec):
             for field, fallback in (('type', 'str'), ('required', False), ('default', None), ('elements', None)):
-                if documented[option].get(field, fallback) != spec[option].get(field, fallback):
+                said, given_field = documented[option].get(field, fallback), spec[option].get(field, fallback)
+                if said != given_field:
                     faults.append('%s: %s: %s documented %r, argument_spec %r' % (
-                        full, option, field, documented[option].get(field, fallback), spec[option].get(field, fallback)))
+                        full, option, field, said, given_field))
         check_mode = entry['doc'].get('attributes', {}).get('check_mode', {}).get('support')
         if (check_mode == 'full') != bool(given.get('supports_check_mode')):
             faults.append('%s: check_mode documented %s, supports_check_mode %s' % (

@@ -109,7 +109,8 @@ class ModuleRun(unittest.TestCase):
         cases = [
             # name, script, msg
             ('a refused package: its words',
-             dict(rc=2, err='zarno-fwu: p.fwu: Binfile checksum mismatch.\n'), 'zarno-fwu: p.fwu: Binfile checksum mismatch.'),
+             dict(rc=2, err='zarno-fwu: p.fwu: Binfile checksum mismatch.\n'),
+             'zarno-fwu: p.fwu: Binfile checksum mismatch.'),
             ('a bad value: its usage error',
              dict(rc=2, err='zarno-fwu: --waves: 150% is more than 100% (see zarno-fwu --help)\n'),
              'zarno-fwu: --waves: 150% is more than 100% (see zarno-fwu --help)'),

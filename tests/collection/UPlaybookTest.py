@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""The playbook of the collection's README, run by ansible-playbook over site
-hosts (ansible_connection=local) against simulated devices on loopback
-addresses 127.0.2.x, on ports of the simulators' choosing: a dry run that
-sends nothing, a rollout that verifies every device, a second run that
-changes and sends nothing, and a site whose first wave fails, which starts
-neither its later waves nor the later sites.
+"""The collection's playbook zarno.fwu.sites, the one its README shows, run by
+ansible-playbook over site hosts (ansible_connection=local) against
+simulated devices on loopback addresses 127.0.2.x, on ports of the
+simulators' choosing: the scan that finds them, a dry run that sends
+nothing, a rollout that verifies every device, a second run that changes
+and sends nothing, and a site whose first wave fails, which starts neither
+its later waves nor the later sites. No output of it holds the FTP password,
+the key or the IV.
 
 usage: UPlaybookTest.py COLLECTIONS-PATH ZARNO-FWU ZARNO-DEVICE-SIM PACKAGE SETTINGS-FILE
 """
@@ -19,7 +21,7 @@ import unittest
 
 COLLECTIONS, FWU, SIMULATOR, PACKAGE, SETTINGS = [os.path.abspath(a) for a in sys.argv[1:6]]
 del sys.argv[1:6]
-README = os.path.join(COLLECTIONS, 'ansible_collections', 'zarno', 'fwu', 'README.md')
+COLLECTION = os.path.join(COLLECTIONS, 'ansible_collections', 'zarno', 'fwu')
 ANSIBLE_PLAYBOOK = '/usr/bin/ansible-playbook'
 
 # A line of the simulator for each image it received: "zarno.bin: 4088 bytes, good; ...".
@@ -35,10 +37,17 @@ def missing_fleet_options():
 
 def readme_playbook():
     """The first YAML block of the README's section "Many sites", as it stands."""
-    with open(README) as f:
+    with open(os.path.join(COLLECTION, 'README.md')) as f:
         text = f.read()
     section = text[text.index('## Many sites'):]
     return re.search(r'```yaml\n(.*?)```', section, re.S).group(1)
+
+
+class ReadmePlaybook(unittest.TestCase):
+    def test_the_readme_shows_the_playbook_as_it_is(self):
+        with open(os.path.join(COLLECTION, 'playbooks', 'sites.yml')) as f:
+            playbook = f.read()
+        self.assertTrue(playbook.endswith('\n' + readme_playbook()), playbook)
 
 
 def secrets():
@@ -49,8 +58,9 @@ def secrets():
             name, _, value = line.partition('=')
             if value and not line.startswith('#'):
                 values[name.strip()] = value.strip()
-    found = [values['PACKAGE_KEY'], values['PACKAGE_IV']]
-    found += [bytes.fromhex(values['PACKAGE_KEY']).decode('latin-1'), bytes.fromhex(values['PACKAGE_IV']).decode('latin-1')]
+    found = []
+    for name in ('PACKAGE_KEY', 'PACKAGE_IV'):
+        found += [values[name], bytes.fromhex(values[name]).decode('latin-1')]
     # The password stands alone, not inside a longer number (a time, a size).
     return found, re.compile(r'(?<![\w.])%s(?![\w.])' % re.escape(values['FTP_PASSWORD']))
 
@@ -132,9 +142,7 @@ class Playbook(unittest.TestCase):
             ANSIBLE_REMOTE_TEMP=os.path.join(self.folder, 'remote-tmp'),
             ANSIBLE_RETRY_FILES_ENABLED='false', ANSIBLE_HOST_KEY_CHECKING='false')
         self.environment.pop('ANSIBLE_CONFIG', None)
-        self.playbook = os.path.join(self.folder, 'sites.yml')
-        with open(self.playbook, 'w') as f:
-            f.write(readme_playbook())
+        self.playbook = 'zarno.fwu.sites'
         self.reports = os.path.join(self.folder, 'reports')
         os.mkdir(self.reports)
         self.outputs = []
@@ -172,6 +180,17 @@ class Playbook(unittest.TestCase):
                 results.update(task['hosts'])
         return done.returncode, output['stats'], results
 
+    def scan(self, inventory, host, rack, ranges):
+        """The devices zarno.fwu.scan found from host."""
+        arguments = json.dumps(dict(ranges=ranges, udp_port=rack.udp))
+        done = subprocess.run(['/usr/bin/ansible', '-i', inventory, host, '-m', 'zarno.fwu.scan', '-a', arguments],
+                              capture_output=True, text=True, cwd=self.folder, check=False,
+                              env=dict(self.environment, ANSIBLE_LOAD_CALLBACK_PLUGINS='true'))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        result = json.loads(done.stdout)['plays'][0]['tasks'][0]['hosts'][host]
+        self.assertFalse(result['changed'])
+        return [(d['host'], d['versions']['main']) for d in result['devices']]
+
     def report(self, site):
         with open(os.path.join(self.reports, site + '.json')) as f:
             return json.load(f)
@@ -191,6 +210,8 @@ class Playbook(unittest.TestCase):
         devices = [device for _, site_devices in sites for device in site_devices]
         rack = self.rack(devices)
         inventory = self.inventory(rack, sites)
+        self.assertEqual(sorted(self.scan(inventory, 'north', rack, ['127.0.2.10-29'])),
+                         [(d, '2.1.0') for d in devices])
 
         status, stats, results = self.play(inventory, '--check')
         self.assertEqual(status, 0, results)

@@ -108,11 +108,13 @@ def main():
     rc, out, err = module.run_command(command)
     # 0: a device answered; 1: none did. Anything else refused the scan.
     if rc not in (0, 1):
-        module.fail_json(msg=err.strip() or 'zarno-fwu scan ended with status %d' % rc, changed=False, rc=rc, cmd=command)
+        module.fail_json(msg=err.strip() or 'zarno-fwu scan ended with status %d' % rc,
+                         changed=False, rc=rc, cmd=command)
     try:
         devices = scan_devices(out)
     except ValueError as error:
-        module.fail_json(msg='The scan of zarno-fwu cannot be read: %s' % to_native(error), changed=False, rc=rc, cmd=command)
+        module.fail_json(msg='The scan of zarno-fwu cannot be read: %s' % to_native(error),
+                         changed=False, rc=rc, cmd=command)
     if rc == 1 and devices:
         module.fail_json(msg=err.strip() or 'zarno-fwu scan ended with status 1', changed=False, rc=rc,
                          cmd=command)
