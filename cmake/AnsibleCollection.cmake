@@ -22,6 +22,8 @@ if(WIN32)
   return()
 endif()
 
+# The collection serves an Ansible controller; the updater needs no Ansible.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ansible-core")
 install(DIRECTORY "${ZARNO_COLLECTION_DIR}/"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/ansible/collections/ansible_collections/zarno/fwu"
         PATTERN "__pycache__" EXCLUDE
