@@ -1,0 +1,66 @@
+// The command line of zarno-fwu: its commands, their options and
+// their help texts.
+#pragma once
+
+#include "cli/commands/UWavePlan.h"
+#include "net/UDeviceProtocol.h"
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TFwuCommand { Versions, Send, Inspect, Scan };
+
+struct TFwuOptions {
+  TFwuCommand Command = TFwuCommand::Versions;
+  std::string Package;
+  std::vector<std::string> Hosts;
+  std::string HostsFile;
+  int Jobs = 8;
+  bool Json = false;
+  std::uint16_t UdpPort = DeviceVersionPort;  // the device's version responder (versions)
+  std::uint16_t FtpPort = DeviceFtpPort;      // the device's FTP server (send)
+  // The FTP client's time-outs in ms when given; its own otherwise.
+  std::optional<int> ReplyTimeoutMs;
+  std::optional<int> DataConnectTimeoutMs;
+  std::optional<int> TransferTimeoutMs;
+
+  // send --verify: the versions read again after the upload until they change.
+  bool Verify = false;
+  int VerifyTimeoutS = 120;     // from the device's confirmation on
+  int VerifyIntervalMs = 1000;  // the first pause; each further one doubles, up to 8 s
+  std::optional<std::array<int, 3>> ExpectMain;  // "verified" means exactly these, when set
+  std::optional<int> ExpectCop;
+
+  // scan: the ranges named (none: the networks of this PC's adapters) and
+  // the pace of its handshakes, in datagrams a second.
+  std::vector<std::string> Ranges;
+  int ScanRate = 200;
+
+  // Tries, the run's report, and sending again to the devices of a report
+  // that did not end well.
+  int Retries = 0;              // send
+  double RetryPauseSeconds = 5;  // send: between two tries of a device
+  std::string ReportFile;       // versions, send: empty for none
+  std::string OnlyFailed;       // send: the report whose failed devices are sent to
+
+  // A rollout (send): nothing for the devices that report the expected
+  // versions, a dry run, and waves that stop the run after too many failures.
+  bool SkipCurrent = false;
+  bool DryRun = false;
+  std::string WavesText;      // as given; empty: one wave of every device
+  std::vector<TWaveSize> Waves;
+  std::string MaxFailedText;  // as given; empty: no limit
+  std::optional<TWaveSize> MaxFailed;
+};
+
+// Describes the command line in App, bound to Options; after App's parse,
+// FinishOptions sets the command that was named, reads the texts of --waves
+// and --max-failed, and raises EUsage when no command was named or the
+// options do not go together.
+void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options);
+void FinishOptions(const CLI::App& App, TFwuOptions& Options);
