@@ -77,7 +77,7 @@ options:
       - The most failures a wave may have, a count (C(0)) or a percentage of the wave (C(10%)).
         Once a wave has more, no later wave starts, its devices end C(not-started), and the
         task fails.
-      - Left out, there is no limit.
+      - Needs I(waves). Left out, there is no limit. A dry run (check mode) stops at no wave.
     type: raw
   report:
     description:
