@@ -12,7 +12,7 @@ packages=(
   python3 python3-pyftpdlib curl
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
-  ansible-core python3-voluptuous python3-pycodestyle yamllint
+  ansible-core python3-voluptuous python3-pycodestyle pylint yamllint
   "$@"
 )
 

@@ -9,16 +9,18 @@ usage: UCollectionSanityCheck.py COLLECTIONS-PATH
   virtual environment for each of them and installs pinned packages there):
   ansible-doc, import, pep8, pylint, runtime-metadata, validate-modules and
   yamllint.
-- Six of those seven in another way, on Debian's packages:
+- Those seven in another way, on Debian's packages:
   validate-modules, runtime-metadata and yamllint: ansible-test's own programs
-  for them, run on Debian's Python (python3-voluptuous, yamllint), honouring
-  the collection's tests/sanity/ignore-2.14.txt;
+  for them, run on Debian's Python (python3-voluptuous, yamllint), the first
+  honouring the collection's tests/sanity/ignore-2.14.txt;
   pep8: Debian's pycodestyle with ansible-test's settings;
   ansible-doc: ansible-doc itself, each module's page and its JSON, whose
   options must be the options the module gives AnsibleModule;
-  import: each module imported as Ansible runs it, which that last check does.
-- pylint does not run: Debian 12 has a pylint, but ansible-test's checkers
-  for it are written for the pylint its pip environment pins.
+  import: each module imported and run up to its AnsibleModule, which that
+  last check does (not in ansible-test's fenced environment, which also
+  refuses imports from outside the standard library and Ansible);
+  pylint: Debian's pylint (2.16; ansible-test pins 2.15) with ansible-test's
+  settings for a collection and its own checkers.
 
 Prints each fault on a line of its own and ends with status 1 when there is any.
 """
@@ -123,6 +125,28 @@ def pep8():
                 faults.append('compile: %s' % error)
 
 
+def pylint():
+    settings = os.path.join(SANITY, 'pylint')
+    paths = [os.path.relpath(p, ROOT) for p in glob.glob(os.path.join(ROOT, 'plugins', '**', '*.py'), recursive=True)]
+    with tempfile.TemporaryDirectory() as home:
+        done = run([PYTHON, '-m', 'pylint', '--jobs', '0', '--reports', 'n', '--max-line-length', '160',
+                    '--max-complexity', '20', '--rcfile', os.path.join(settings, 'config', 'collection.cfg'),
+                    '--output-format', 'json',
+                    '--load-plugins', 'deprecated,pylint.extensions.mccabe,string_format,unwanted']
+                   + paths + ['--collection-name', 'zarno.fwu', '--collection-version', collection_version()],
+                   PYLINTHOME=home, PYTHONPATH=os.pathsep.join([os.path.join(settings, 'plugins'), COLLECTIONS]),
+                   ANSIBLE_TEST_MODULES_PATH=os.path.join(ROOT, 'plugins', 'modules') + os.sep,
+                   ANSIBLE_TEST_MODULE_UTILS_PATH=os.path.join(ROOT, 'plugins', 'module_utils') + os.sep)
+    try:
+        messages = json.loads(done.stdout)
+    except ValueError:
+        faults.append('pylint: status %d: %s%s' % (done.returncode, done.stdout, done.stderr))
+        return
+    for message in messages:
+        faults.append('pylint: %s:%s: %s %s' % (
+            message['path'], message['line'], message['symbol'], message['message']))
+
+
 class Spec(Exception):
     """What a module gave AnsibleModule, caught before the module goes on."""
 
@@ -183,13 +207,14 @@ def main():
     validate_modules()
     runtime_metadata_and_yamllint()
     pep8()
+    pylint()
     ansible_doc()
     for fault in faults:
         print(fault)
     if faults:
         return 1
-    print('ansible-test sanity but %s; validate-modules, runtime-metadata, yamllint, pep8, compile, ansible-doc and '
-          'import otherwise: no fault (pylint did not run)' % ', '.join(NEEDS_PIP))
+    print('ansible-test sanity but %s; validate-modules, runtime-metadata, yamllint, pep8, compile, pylint, '
+          'ansible-doc and import otherwise: no fault' % ', '.join(NEEDS_PIP))
     return 0
 
 
