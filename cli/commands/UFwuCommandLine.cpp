@@ -12,8 +12,9 @@ const char Description[] =
     "and finds the devices that answer on a network.";
 
 const char Footer[] =
-    "Exit status: 0 every device done (or verified); 1 a device failed (the others still ran to the end)\n"
-    "or the system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
+    "Exit status: 0 every device done (or verified, or current; in a dry run, every device answered);\n"
+    "1 a device failed (the others still ran to the end) or was not started (--max-failed), or the\n"
+    "system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
     "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
 
 void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)

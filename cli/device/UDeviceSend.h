@@ -1,9 +1,9 @@
 // One device's send, every choice of the command line included: its
 // versions read first where something depends on them (--verify,
 // --skip-current, --dry-run), nothing sent to a device that reports the
-// expected versions already (--skip-current) or in a dry run, the upload in
-// one of the slots of --jobs, and the proof of the update (--verify) after
-// the slot was given back.
+// expected versions already (--skip-current) or in a dry run, these and the
+// upload in one of the slots of --jobs, and the proof of the update
+// (--verify) after the slot was given back.
 #pragma once
 
 #include "cli/device/UCancel.h"

@@ -27,7 +27,9 @@ std::string JsonResultLine(const TDeviceResult& Result)
 {
   nlohmann::ordered_json Line;
   Line["host"] = Utf8OrEscaped(Result.Host);
-  Line["step"] = StepName(Result.Step);
+  // A device that was not started reached no step.
+  Line["step"] = Result.Outcome == TOutcome::NotStarted ? nlohmann::ordered_json(nullptr)
+                                                        : nlohmann::ordered_json(StepName(Result.Step));
   Line["outcome"] = OutcomeName(Result.Outcome);
   Line["versions"] = VersionsJson(Result.Versions);
   // Only where they were read again: send --verify.

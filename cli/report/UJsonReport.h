@@ -2,7 +2,7 @@
 // as it ends, and nothing else. Fields: "host", "step", "outcome",
 // "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
 // or null), "bytes", "seconds", "error" and "detail" (null when done), and
-// "wave" for a send.
+// "wave" for a send; "step" is null for a device that was not started.
 #pragma once
 
 #include "cli/report/UReport.h"

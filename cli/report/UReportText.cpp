@@ -51,8 +51,7 @@ std::string ResultText(const TDeviceResult& Result)
   case TOutcome::Current:
     return "current: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) + ", nothing sent";
   case TOutcome::WouldSend:
-    return "would send: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) +
-           " now, the device answers";
+    return "would send: reports " + (Result.Versions ? Result.Versions->ShortText() : std::string("-"));
   case TOutcome::NotStarted:
     return "not started: " + Result.Error;
   case TOutcome::Cancelled:

@@ -60,9 +60,9 @@ TJson DeviceJson(const TNamedDevice& Device, const TDeviceResult& Result)
   Json["versions_after"] = VersionsJson(Result.VersionsAfter);
   Json["outcome"] = OutcomeName(Result.Outcome);
   Json["wave"] = Result.Wave > 0 ? TJson(Result.Wave) : TJson(nullptr);
-  const bool Ended = Result.Outcome != TOutcome::Failed && Result.Outcome != TOutcome::Cancelled &&
-                     Result.Outcome != TOutcome::NotStarted;
-  Json["step"] = Ended ? TJson(nullptr) : TJson(StepName(Result.Step));
+  // Where a device stopped short; none for one that ended well or never started.
+  const bool StoppedAtAStep = Result.Outcome == TOutcome::Failed || Result.Outcome == TOutcome::Cancelled;
+  Json["step"] = StoppedAtAStep ? TJson(StepName(Result.Step)) : TJson(nullptr);
   Json["error"] = TextOrNull(Result.Error);
   Json["detail"] = TextOrNull(Result.Detail);
   Json["tries"] = Result.Tries;

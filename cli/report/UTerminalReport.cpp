@@ -102,7 +102,8 @@ void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
       Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), R.Versions ? R.Versions->MainText() : "-",
                       R.Versions ? std::to_string(R.Versions->Cop) : "-", PrintableText(R.Error)});
     else
-      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome), StepName(R.Step), std::to_string(R.Bytes),
+      Rows.push_back({PrintableText(R.Host), OutcomeName(R.Outcome),
+                      R.Outcome == TOutcome::NotStarted ? "-" : StepName(R.Step), std::to_string(R.Bytes),
                       Seconds(R.Seconds), R.Outcome == TOutcome::Done ? RateText(R.Bytes, R.Seconds) : "-",
                       PrintableText(R.Error)});
   }

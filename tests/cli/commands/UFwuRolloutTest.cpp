@@ -180,7 +180,7 @@ TEST_F(FwuRollout, DryRunSaysWhatASendWouldDoAndSendsNothing)
   EXPECT_EQ(Run.Status, 1);
   EXPECT_THAT(Run.Out, HasSubstr("Dry run: nothing is sent"));
   EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(0) + ": current: 2.2.0 / 12, nothing sent\n"));
-  EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(1) + ": would send: 2.1.0 / 12 now"));
+  EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(1) + ": would send: reports 2.1.0 / 12\n"));
   EXPECT_THAT(Run.Out, HasSubstr(Rack.Host(2) + ": failed at versions: "));
   const nlohmann::json Report = ReadJson(Folder / "dry.json");
   EXPECT_EQ(Report.at("dry_run"), true);
@@ -238,6 +238,7 @@ TEST_F(FwuRollout, AWaveWithTooManyFailuresStopsTheRun)
     WaveOf.push_back(Device.at("wave"));
   EXPECT_EQ(WaveOf, (std::vector<int>{1, 2, 2, 3, 3}));
   EXPECT_EQ(Outcomes(Report)[Rack.Host(2)], "not-started");
+  EXPECT_EQ(Report.at("devices")[4].at("step"), nullptr);
 
   // Again, the failed and the not started: the first device is left alone.
   const TFwuRun Again = RunFwuForTest({"send", "--only-failed", ReportFile, "--ftp-port", Port(Rack.FtpPort()),
