@@ -14,6 +14,7 @@ packages=(
   python3 python3-pyftpdlib curl
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
+  ansible-core python3-voluptuous python3-pycodestyle pylint yamllint
 )
 windows=(
   g++-mingw-w64-x86-64-posix qt6-base-dev-tools xz-utils

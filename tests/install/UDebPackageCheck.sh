@@ -4,8 +4,8 @@
 # warning that the package does not override with its reason), checks that
 # its dependencies can be had on this machine, installs it into a throw-away
 # root with dpkg, starts every program it installs, validates its desktop
-# entry and AppStream metainfo, and removes it again, after which nothing of
-# it may be left.
+# entry and AppStream metainfo, checks the Ansible collection it installs,
+# and removes it again, after which nothing of it may be left.
 set -euo pipefail
 build="$(cd "${1:?usage: UDebPackageCheck.sh BUILD-FOLDER}" && pwd)"
 source "$(dirname "$0")/../../scripts/lib-check.sh"
@@ -61,6 +61,14 @@ done
 for size in 16x16 32x32 48x48 64x64; do
   [[ -f "$root/usr/share/icons/hicolor/$size/apps/zarnofwupdater.png" ]] || fail "no $size icon"
 done
+
+# The collection zarno.fwu, whole, where Ansible looks untold.
+collections=/usr/share/ansible/collections
+defaults="$(cd / && env -u ANSIBLE_CONFIG -u ANSIBLE_COLLECTIONS_PATH -u ANSIBLE_COLLECTIONS_PATHS ansible-config dump)"
+grep -q "^COLLECTIONS_PATHS(default) = .*'$collections'" <<<"$defaults" ||
+  fail "Ansible does not look in $collections unless told"
+bash "$(dirname "$0")/../collection/UCollectionInstallCheck.sh" "$root$collections" \
+  "$(dirname "$0")/../../collection/ansible_collections/zarno/fwu" || fail "the Ansible collection"
 
 "${dpkg[@]}" --remove zarno-fw-updater >/dev/null
 left="$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')"
