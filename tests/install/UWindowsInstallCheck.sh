@@ -157,11 +157,16 @@ window_offscreen_stays_up "C:\\Program Files\\Zarno FW Updater\\bin\\ZarnoFWUpda
 
 echo "Uninstalling silently"
 # The uninstaller copies itself aside and returns at once; the removal
-# follows.
+# follows, in an order of its own: the checks below wait for all of it.
 "$wine" "$folder/Uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller failed"
-await gone "$folder" || fail "the uninstaller left $(find "$folder" | head -5)"
-[[ -z $(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Zarno FW Updater*' | head -1) ]] \
-  || fail "the uninstaller left the Start-menu entry"
+start_menu_entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/Zarno FW Updater*' | head -1; }
+uninstalled() {
+  gone "$folder" && [[ -z $(start_menu_entry) && $(cat "$rules") == "$other_rule" ]] \
+    && ! "$wine" reg query "$uninstall_key" >/dev/null 2>&1
+}
+await uninstalled || true  # each part that is left is named below
+gone "$folder" || fail "the uninstaller left $(find "$folder" | head -5)"
+[[ -z $(start_menu_entry) ]] || fail "the uninstaller left the Start-menu entry"
 if "$wine" reg query "$uninstall_key" >/dev/null 2>&1; then
   fail "the uninstaller left the Apps & Features entry"
 fi
