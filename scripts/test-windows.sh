@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis osslsigncode openssl
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 googletest nsis wixl msitools osslsigncode openssl
 
 jobs=$(nproc)
 build="$PWD/build-windows"
