@@ -1,7 +1,7 @@
 # Authenticode signatures for everything the Windows delivery runs: each .exe
 # and .dll that the build installs (the four programs, Qt's DLLs, its plug-in
 # and the C++ runtime beside the window), the installer and the uninstaller
-# it writes. Signed with Debian's osslsigncode, SHA-256.
+# it writes, and the MSI. Signed with Debian's osslsigncode, SHA-256.
 #
 # The certificate and its key come from a PKCS#12 file, ZARNO_SIGNING_FILE,
 # and its password from a file of its own, ZARNO_SIGNING_PASSWORD_FILE (one
@@ -53,13 +53,15 @@ else()
                       "set ZARNO_SIGNING_FILE (PKCS#12) and ZARNO_SIGNING_PASSWORD_FILE (see docs/windows.md)")
 endif()
 
-# sign.sh FILE: signs FILE in place. Used by the install step below and by
-# the installer's build (NSIS's !finalize and !uninstfinalize).
+# sign.sh FILE: signs FILE in place. Used by the install step below, by
+# the installer's build (NSIS's !finalize and !uninstfinalize) and by the
+# MSI's (cmake/windows/Msi.cmake).
 set(ZARNO_SIGN_SCRIPT "${_signing}/sign.sh")
 set(ZARNO_SIGN_CERTIFICATE "${_certificate}")
 set(ZARNO_SIGN_PASSWORD "${_password}")
 set(ZARNO_SIGN_TOOL "${ZARNO_OSSLSIGNCODE}")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/windows/sign.sh.in" "${ZARNO_SIGN_SCRIPT}" @ONLY)
+set(CPACK_ZARNO_SIGN_SCRIPT "${ZARNO_SIGN_SCRIPT}")
 
 # The last install step: each installed .exe and .dll loses its symbols (the
 # compiler's runtime DLLs come with all of theirs, libstdc++-6.dll 24 MB of

@@ -18,7 +18,7 @@ packages=(
 )
 windows=(
   g++-mingw-w64-x86-64-posix qt6-base-dev-tools xz-utils
-  wine64 googletest nsis osslsigncode openssl
+  wine64 googletest nsis wixl msitools osslsigncode openssl
 )
 for argument in "$@"; do
   if [[ $argument == --windows ]]; then
