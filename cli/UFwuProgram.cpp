@@ -8,6 +8,7 @@
 #include "cli/UPackageInspect.h"
 #include "cli/UPlainReport.h"
 #include "cli/UReportOutput.h"
+#include "cli/UReportPlace.h"
 #include "cli/UReportText.h"
 #include "cli/URetry.h"
 #include "cli/URunReport.h"
@@ -92,22 +93,6 @@ int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)
   return RunExitCode(Results);
 }
 
-// The report's place is looked at before anything is sent: a folder that is
-// not there, or a name that is a folder, would otherwise be found out only
-// once every device has ended.
-void CheckReportPlace(const std::string& Report)
-{
-  if (Report.empty())
-    return;
-  const std::filesystem::path Path(std::u8string(Report.begin(), Report.end()));
-  const std::filesystem::path Folder = Path.has_parent_path() ? Path.parent_path() : std::filesystem::path(".");
-  std::error_code Error;
-  if (!std::filesystem::is_directory(Folder, Error))
-    throw EUsage("--report: the folder of " + PrintableText(Report) + " is not there");
-  if (std::filesystem::is_directory(Path, Error))
-    throw EUsage("--report: " + PrintableText(Report) + " is a folder");
-}
-
 // The run's report (--report), once every device has its result. A report
 // that cannot be written is said in one line and fails a run that was done.
 int WithRunReport(int Status, const TFwuOptions& Options, TRunFacts Run, const std::vector<TNamedDevice>& Devices,
@@ -171,7 +156,7 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
                 const TNameLookUp& LookUp)
 {
-  CheckReportPlace(Options.ReportFile);
+  CheckReportPlace(Options.ReportFile, {}, Options.HostsFile);
   TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false};
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
@@ -220,7 +205,7 @@ TRetrySettings RetrySettings(const TFwuOptions& Options)
 int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
-  CheckReportPlace(Given.ReportFile);
+  CheckReportPlace(Given.ReportFile, Given.Package, Given.HostsFile);
   TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
   TFwuOptions Options = Given;
   if (!Given.OnlyFailed.empty()) {
@@ -242,6 +227,7 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
                   << Only.Devices << " devices did not end well; sending to those again." << std::endl;
     Options.Hosts = Only.Hosts;
     Options.Package = Only.Package;
+    CheckReportPlace(Options.ReportFile, Options.Package, Options.HostsFile);
   }
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);

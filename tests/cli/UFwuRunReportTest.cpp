@@ -6,6 +6,7 @@
 #include "tests/cli/UDeviceRack.h"
 #include "tests/cli/UFwuRun.h"
 #include "tests/cli/UTestPackage.h"
+#include "tests/support/UNotRegularFiles.h"
 #include "tests/support/UTempFolder.h"
 #include "tests/support/UUnderWine.h"
 
@@ -128,30 +129,43 @@ TEST_F(FwuRunReport, VersionsWriteOneToo)
   EXPECT_EQ(Report["devices"][0]["outcome"], "done");
 }
 
-// A report that could not be written is refused before anything is sent:
-// its folder is not there, or its name is a folder.
+// A report that could not be written, or would destroy what is no report,
+// is refused before anything is sent: its folder is not there, its name is a
+// folder, a named pipe or a device, or the package or the hosts file itself.
 TEST_F(FwuRunReport, ThatCannotBeWrittenIsRefusedBeforeAnythingIsSent)
 {
   TTempFolder Folder;
   TDeviceRack Rack(1, 193, Folder.Path());
   const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 3000);
+  const std::vector<std::uint8_t> PackageBytes = ReadBytes(Package.Path);
   std::filesystem::create_directory(Folder / "a-folder");
+  const std::filesystem::path HostsFile = Folder / "hosts.txt";
+  WriteText(HostsFile, Rack.Host(0) + "\n");
+  const TNotRegularFiles NotFiles(Folder);
   struct TCase {
-    std::filesystem::path Report;
+    std::string Report;
     std::string Says;
   };
-  for (const TCase& Case : {TCase{Folder / "missing" / "run.json", "is not there"},
-                            TCase{Folder / "a-folder", "is a folder"}}) {
-    SCOPED_TRACE(Case.Report.string());
+  std::vector<TCase> Cases = {{(Folder / "missing" / "run.json").string(), "is not there"},
+                              {(Folder / "a-folder").string(), "is a folder"},
+                              {Package.Path.string(), "is the package"},
+                              {(Folder / "." / "p.fwu").string(), "is the package"},
+                              {HostsFile.string(), "is the hosts file"}};
+  for (const TNotRegularFile& File : NotFiles.Files)
+    Cases.push_back({File.Path, std::string("is ") + File.Kind});
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Report);
     const TFwuRun Run = RunFwuForTest({"send", Package.Path.string(), "--ftp-port", Port(Rack.FtpPort()),
-                                       "--report", Case.Report.string(), Rack.Host(0)});
-    EXPECT_EQ(Run.Status, 2);
+                                       "--report", Case.Report, "--hosts", HostsFile.string()});
+    EXPECT_EQ(Run.Status, 2) << Run.Err;
     EXPECT_THAT(Run.Err, testing::HasSubstr("--report: "));
     EXPECT_THAT(Run.Err, testing::HasSubstr(Case.Says));
     EXPECT_EQ(Rack.BytesReceived(0), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
   EXPECT_TRUE(std::filesystem::is_empty(Folder / "a-folder"));
+  EXPECT_EQ(ReadBytes(Package.Path), PackageBytes);
+  EXPECT_EQ(ReadText(HostsFile), Rack.Host(0) + "\n");
 }
 
 // The first run finds one device of three not there yet; the second, with
