@@ -10,6 +10,8 @@
 #include "program/UUsageError.h"
 #include "version/UVersionScan.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -64,6 +66,22 @@ std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
   return Ranges;
 }
 
+// The line of an address the system refused to send to, in the run's form:
+// its own line, or its JSON line beside the devices' under --json.
+std::string RefusedLine(std::uint32_t Address, const std::error_code& Reason, bool Json)
+{
+  const std::string Host = AddressText(NumberOctets(Address));
+  const std::string Error = "the system refuses to send there: " + Reason.message();
+  if (!Json)
+    return Host + ": not probed, " + Error;
+  nlohmann::ordered_json Line;
+  Line["host"] = Host;
+  Line["step"] = "probe";
+  Line["outcome"] = "not_probed";
+  Line["error"] = Utf8OrEscaped(Error);
+  return Line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 TAdapterNetworks AdapterNetworks(const std::vector<TNetworkAdapter>& Adapters)
@@ -115,15 +133,32 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   Settings.Port = Options.UdpPort;
   Settings.Rate = Options.ScanRate;
   Settings.CheckStop = [&Cancel] { Cancel.Check(); };
+  std::size_t Refused = 0;
+  Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) {
+    ++Refused;
+    TReportOutput::BeforeWrite();
+    Console.Out << RefusedLine(Address, Reason, Options.Json) << std::endl;
+    Output.Check();
+  };
   std::vector<std::uint32_t> Answered;
   {
     TUdpScanSocket Socket;
     Answered = ProbeAddresses(Addresses, Socket, Settings);
   }
+  if (Refused == Addresses.size()) {
+    TReportOutput::BeforeWrite();
+    Console.Err << "zarno-fwu: the system refused to send to " << (Refused == 1 ? "the address" : "every address")
+                << " of the scan: nothing was probed" << std::endl;
+    Output.Check();
+    return 3;
+  }
   if (Answered.empty()) {
     TReportOutput::BeforeWrite();
-    Notes << "No device answered on " << Addresses.size() << (Addresses.size() == 1 ? " address." : " addresses.")
-          << std::endl;
+    const std::size_t Probed = Addresses.size() - Refused;
+    Notes << "No device answered on " << Probed << (Probed == 1 ? " address" : " addresses");
+    if (Refused > 0)
+      Notes << " (" << Refused << " not probed)";
+    Notes << "." << std::endl;
     Output.Check();
     return 1;
   }

@@ -21,13 +21,14 @@ TUdpScanSocket::TUdpScanSocket()
 #endif
 }
 
-void TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
+std::error_code TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
 {
   std::error_code Error;
   FSocket.send_to(asio::buffer(Data.data(), Data.size()), {asio::ip::address_v4(Address), Port}, 0, Error);
   // A refusal of an earlier datagram may surface here too; it says nothing of this one.
-  if (Error && Error != asio::error::connection_refused && Error != asio::error::connection_reset)
-    throw std::system_error(Error);
+  if (Error == asio::error::connection_refused || Error == asio::error::connection_reset)
+    return {};
+  return Error;
 }
 
 std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Timeout)
@@ -90,6 +91,7 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
     Index.emplace(Addresses[I], I);
   std::vector<bool> Sent(Addresses.size(), false);
   std::vector<bool> Answered(Addresses.size(), false);
+  std::vector<bool> Refused(Addresses.size(), false);
 
   const auto Take = [&](const TScanDatagram& Datagram) {
     if (Datagram.Port != Settings.Port || !IsHandshakeReply(Datagram.Bytes))
@@ -114,14 +116,18 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
   for (int Round = 0; Round < Settings.Rounds; ++Round) {
     bool Any = false;
     for (std::size_t I = 0; I < Addresses.size(); ++I) {
-      if (Answered[I])
+      if (Answered[I] || Refused[I])
         continue;
       Listen(NextSend);
       if (Answered[I])
         continue;
-      Socket.SendTo(Addresses[I], Settings.Port, Handshake);
-      Sent[I] = true;
-      Any = true;
+      if (const std::error_code Error = Socket.SendTo(Addresses[I], Settings.Port, Handshake)) {
+        Refused[I] = true;
+        Settings.OnRefused(Addresses[I], Error);
+      } else {
+        Sent[I] = true;
+        Any = true;
+      }
       // Never faster than the rate, also after a pause that left the pace behind.
       NextSend = std::max(NextSend, Settings.Clock()) + Interval;
     }

@@ -103,6 +103,45 @@ TEST_F(FwuScan, EndsWithOneWhenNoDeviceAnswers)
   EXPECT_THAT(Run.Out, Not(HasSubstr("127.0.0.161")));
 }
 
+// 127.255.255.255 is loopback's broadcast address, to which the system
+// refuses to send: it has a line of its own with the system's reason, in
+// both forms, and the scan goes on to the device after it.
+TEST_F(FwuScan, GoesOnPastAnAddressTheSystemRefusesToSendTo)
+{
+  TDeviceRack Rack(1, 166, Folder.Path());
+  const std::string Refusal = std::make_error_code(std::errc::permission_denied).message();
+  const std::vector<std::string> Arguments{"scan", "127.255.255.255", "127.0.0.166", "--rate", "2000",
+                                           "--udp-port", Port(Rack.UdpPort())};
+  const TFwuRun Plain = RunScanForTest(Arguments);
+  EXPECT_EQ(Plain.Status, 0) << Plain.Err;
+  EXPECT_THAT(Plain.Out, HasSubstr("127.255.255.255: not probed, the system refuses to send there: " + Refusal +
+                                   "\n"));
+  EXPECT_THAT(Plain.Out, HasSubstr("127.0.0.166: main firmware 2.1.0"));
+
+  std::vector<std::string> Json = Arguments;
+  Json.push_back("--json");
+  const TFwuRun Lines = RunScanForTest(Json);
+  EXPECT_EQ(Lines.Status, 0) << Lines.Err;
+  std::map<std::string, nlohmann::json> Found;
+  for (const nlohmann::json& Line : JsonLines(Lines.Out))
+    Found.emplace(Line.at("host"), Line);
+  ASSERT_EQ(Found.size(), 2u) << Lines.Out;
+  EXPECT_EQ(Found.at("127.255.255.255"),
+            nlohmann::json({{"host", "127.255.255.255"}, {"step", "probe"}, {"outcome", "not_probed"},
+                            {"error", "the system refuses to send there: " + Refusal}}));
+  EXPECT_EQ(Found.at("127.0.0.166")["outcome"], "done");
+}
+
+// A scan that could send to no address at all says so and ends with a
+// status of its own, not the 1 of "none answered".
+TEST_F(FwuScan, ThatCouldSendNothingEndsWithThree)
+{
+  const TFwuRun Run = RunScanForTest({"scan", "127.255.255.255", "--rate", "2000"});
+  EXPECT_EQ(Run.Status, 3);
+  EXPECT_THAT(Run.Err, HasSubstr("the system refused to send to the address of the scan: nothing was probed"));
+  EXPECT_THAT(Run.Out, Not(HasSubstr("No device answered")));
+}
+
 // The seam hands the scan a PC whose one working adapter is on loopback: its
 // /24 is scanned, and the adapters that are down or loopback are left out.
 TEST_F(FwuScan, WithoutARangeScansTheNetworkOfEachAdapterThatIsUp)

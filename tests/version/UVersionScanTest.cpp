@@ -44,23 +44,30 @@ public:
   };
 
   std::map<std::uint32_t, TBehaviour> Devices;
+  std::map<std::uint32_t, std::error_code> Refusals;  // what the system says to a send there
   std::vector<TSent> Sent;
+  std::vector<std::uint32_t> RefusedSends;
   TTime Now{};
 
-  void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
+  std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
   {
+    if (const auto Refusal = Refusals.find(Address); Refusal != Refusals.end()) {
+      RefusedSends.push_back(Address);
+      return Refusal->second;
+    }
     Sent.push_back({Address, Port, {Data.begin(), Data.end()}, Now});
     const auto Device = Devices.find(Address);
     if (Device == Devices.end() || Port != VersionPort)
-      return;
+      return {};
     TBehaviour& Behaviour = Device->second;
     if (Behaviour.SilentHandshakes > 0) {
       --Behaviour.SilentHandshakes;
-      return;
+      return {};
     }
     for (int Copy = 0; Copy < Behaviour.Copies; ++Copy)
       FPending.push_back({Now + Behaviour.Delay,
                           {Behaviour.From != 0 ? Behaviour.From : Address, Behaviour.FromPort, Behaviour.Reply}});
+    return {};
   }
 
   std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override
@@ -166,6 +173,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TForeignCase{"OtherNetwork", {.From = Ip("127.0.6.7")}},
                     TForeignCase{"NeighbourNotInTheScan", {.From = Ip("127.0.5.8")}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// An answer from an address of the scan that has had no handshake yet is
+// foreign too: the device there is silent when its turn comes.
+TEST(VersionScan, AnAnswerFromAnAddressNotYetProbedFindsNothing)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.7")] = {.From = Ip("127.0.5.8")};
+  TScanSettings Settings = SettingsOf(Socket);
+  Settings.Rounds = 1;
+  EXPECT_THAT(ProbeAddresses({Ip("127.0.5.7"), Ip("127.0.5.8")}, Socket, Settings), testing::IsEmpty());
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.8")), 1u);
+}
+
+// An address the system refuses to send to (a broadcast address, this PC's
+// own firewall) is said with the system's reason and skipped, in the second
+// round too; the scan goes on and finds the device after it.
+TEST(VersionScan, GoesOnPastAnAddressTheSystemRefuses)
+{
+  TRecordingSocket Socket;
+  Socket.Refusals[Ip("127.255.255.249")] = std::make_error_code(std::errc::operation_not_permitted);
+  Socket.Refusals[Ip("127.255.255.255")] = std::make_error_code(std::errc::permission_denied);
+  Socket.Devices[Ip("127.255.255.250")] = {};
+  TScanSettings Settings = SettingsOf(Socket);
+  std::vector<std::pair<std::uint32_t, std::error_code>> Said;
+  Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) { Said.push_back({Address, Reason}); };
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.255.255.248-255")});
+
+  EXPECT_EQ(ProbeAddresses(Addresses, Socket, Settings), std::vector<std::uint32_t>{Ip("127.255.255.250")});
+  EXPECT_EQ(Said, (std::vector<std::pair<std::uint32_t, std::error_code>>{
+                      {Ip("127.255.255.249"), std::make_error_code(std::errc::operation_not_permitted)},
+                      {Ip("127.255.255.255"), std::make_error_code(std::errc::permission_denied)}}));
+  EXPECT_EQ(Socket.RefusedSends, (std::vector<std::uint32_t>{Ip("127.255.255.249"), Ip("127.255.255.255")}));
+  EXPECT_EQ(Socket.SentTo(Ip("127.255.255.254")), 2u);
+}
 
 TEST(VersionScan, EveryHandshakeReplyCodeFindsTheDevice)
 {
