@@ -8,7 +8,7 @@
 // the floor of the first round alone (addresses / rate + the handshake wait
 // + one full query).
 // Goal: within 0.5 s of the floor; a /24 in a few seconds.
-#include "cli/UFwuProgram.h"
+#include "cli/commands/UFwuProgram.h"
 #include "simulator/UVersionResponder.h"
 #include "version/UVersionProtocol.h"
 #include "version/UVersionScan.h"

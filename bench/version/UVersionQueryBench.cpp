@@ -7,8 +7,8 @@
 // returns at once, so that the wait polls the clock without rest.
 // Goals: processor time at most 10 % of the duration, and the duration
 // within 2 ms of the protocol's minimum.
-#include "cli/UCancel.h"
-#include "cli/UVersionsRun.h"
+#include "cli/device/UCancel.h"
+#include "cli/device/UVersionsRun.h"
 #include "simulator/UVersionResponder.h"
 #include "version/UVersionProtocol.h"
 #include "version/UVersionQuery.h"

@@ -1,0 +1,45 @@
+#include "cli/commands/UFwuProgram.h"
+
+#include "cli/commands/UFwuCommandLine.h"
+#include "cli/commands/UInspectCommand.h"
+#include "cli/commands/UScanCommand.h"
+#include "cli/commands/USendCommand.h"
+#include "cli/commands/UVersionsCommand.h"
+#include "cli/report/UReportOutput.h"
+#include "program/UToolCommandLine.h"
+#include "program/UUsageError.h"
+
+int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, TCancel& Cancel,
+           const TNameLookUp& LookUp, const TAdapterList& Adapters)
+{
+  TFwuOptions Options;
+  CLI::App App("", FwuProgram);
+  DescribeFwuCommandLine(App, Options);
+  if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Console.Out, Console.Err))
+    return *Status;
+  TReportOutput Output(Console.Out, Console.Err, FwuProgram);
+  try {
+    FinishOptions(App, Options);
+    switch (Options.Command) {
+    case TFwuCommand::Inspect:
+      TReportOutput::BeforeWrite();
+      return Output.ExitStatus(RunInspect(Options, Console));
+    case TFwuCommand::Versions:
+      return Output.ExitStatus(RunVersions(Options, Console, Output, Cancel, LookUp));
+    case TFwuCommand::Send:
+      return Output.ExitStatus(RunSend(Options, Console, Output, Cancel, LookUp));
+    case TFwuCommand::Scan:
+      return Output.ExitStatus(RunScan(Options, Console, Output, Cancel, Adapters));
+    }
+  } catch (const ECancelled&) {
+    return 130;
+  } catch (const EUsage& Error) {
+    return ReportUsageError(FwuProgram, Error.what(), Console.Err);
+  } catch (const std::exception& Error) {
+    // The system failed the program itself (no memory, no thread): said in
+    // one line, as a failure.
+    Console.Err << FwuProgram << ": " << Error.what() << std::endl;
+    return 1;
+  }
+  return 2;
+}

@@ -1,0 +1,176 @@
+#include "cli/commands/UScanCommand.h"
+
+#include "cli/report/UJsonReport.h"
+#include "cli/report/UPlainReport.h"
+#include "cli/report/UTerminalReport.h"
+#include "cli/device/UTextEscape.h"
+#include "cli/device/UVersionsRun.h"
+#include "cli/commands/UDeviceRun.h"
+#include "net/UAddressRange.h"
+#include "program/UUsageError.h"
+#include "version/UVersionScan.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+// Passes on what concerns the devices whose versions came: an address that
+// answered the handshake but failed the query is no device found.
+class TFoundReport final : public TReport {
+public:
+  explicit TFoundReport(TReport& Report) : FReport(Report) {}
+
+  void StepBegun(std::size_t Device, TStep Step) override { FReport.StepBegun(Device, Step); }
+  void Finished(std::size_t Device, const TDeviceResult& Result) override
+  {
+    if (Result.Outcome == TOutcome::Done)
+      FReport.Finished(Device, Result);
+  }
+  void Tick() override { FReport.Tick(); }
+  void End(const std::vector<TDeviceResult>& Results) override
+  {
+    std::vector<TDeviceResult> Found;
+    std::copy_if(Results.begin(), Results.end(), std::back_inserter(Found),
+                 [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; });
+    FReport.End(Found);
+  }
+
+private:
+  TReport& FReport;
+};
+
+std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
+                                    const std::vector<std::string>& Hosts)
+{
+  if (Options.Json)
+    return std::make_unique<TJsonReport>(Console.Out);
+  if (Console.Terminal)
+    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal);
+  return std::make_unique<TPlainReport>(Console.Out, Hosts);
+}
+
+std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
+{
+  std::vector<TAddressRange> Ranges;
+  for (const std::string& Text : Texts) {
+    try {
+      Ranges.push_back(ParseAddressRange(Text));
+    } catch (const EAddressRangeError& Error) {
+      throw EUsage(std::string("RANGE: ") + PrintableText(Error.what()));
+    }
+  }
+  return Ranges;
+}
+
+// The line of an address the system refused to send to, in the run's form:
+// its own line, or its JSON line beside the devices' under --json.
+std::string RefusedLine(std::uint32_t Address, const std::error_code& Reason, bool Json)
+{
+  const std::string Host = AddressText(NumberOctets(Address));
+  const std::string Error = "the system refuses to send there: " + Reason.message();
+  return Json ? JsonNotProbedLine(Host, Error) : Host + ": not probed, " + Error;
+}
+
+}  // namespace
+
+TAdapterNetworks AdapterNetworks(const std::vector<TNetworkAdapter>& Adapters)
+{
+  TAdapterNetworks Networks;
+  for (const TNetworkAdapter& Adapter : Adapters) {
+    if (!Adapter.Up || Adapter.Loopback || Adapter.Address == TIPv4Octets{})
+      continue;
+    TAddressRange Range = NetworkRange(Adapter.Address, 24);
+    Networks.Lines.push_back("this PC: " + AddressText(Adapter.Address) + " on " + PrintableText(Adapter.Name) +
+                             ", scanning " + Range.Text);
+    Networks.Ranges.push_back(std::move(Range));
+  }
+  return Networks;
+}
+
+int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
+            const TAdapterList& Adapters)
+{
+  // What is no device's line goes to the error stream under --json, so that
+  // the output stays JSON lines.
+  std::ostream& Notes = Options.Json ? Console.Err : Console.Out;
+  std::vector<TAddressRange> Ranges = NamedRanges(Options.Ranges);
+  if (Options.Ranges.empty()) {
+    const TAdapterNetworks Networks = AdapterNetworks(Adapters());
+    TReportOutput::BeforeWrite();
+    for (const std::string& Line : Networks.Lines)
+      Notes << Line << std::endl;
+    Output.Check();
+    if (Networks.Ranges.empty()) {
+      Console.Err << "zarno-fwu: this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
+      return 1;
+    }
+    Ranges = Networks.Ranges;
+  }
+  std::vector<std::uint32_t> Addresses;
+  try {
+    Addresses = RangeAddresses(Ranges);
+  } catch (const EAddressRangeError& Error) {
+    throw EUsage(std::string("RANGE: ") + Error.what());
+  }
+  TReportOutput::BeforeWrite();
+  if (!Options.Json)
+    Notes << "Scanning " << Addresses.size() << (Addresses.size() == 1 ? " address" : " addresses") << " at "
+          << Options.ScanRate << " datagrams a second." << std::endl;
+  Output.Check();
+
+  TScanSettings Settings;
+  Settings.Port = Options.UdpPort;
+  Settings.Rate = Options.ScanRate;
+  Settings.CheckStop = [&Cancel] { Cancel.Check(); };
+  std::size_t Refused = 0;
+  Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) {
+    ++Refused;
+    TReportOutput::BeforeWrite();
+    Console.Out << RefusedLine(Address, Reason, Options.Json) << std::endl;
+    Output.Check();
+  };
+  std::vector<std::uint32_t> Answered;
+  {
+    TUdpScanSocket Socket;
+    Answered = ProbeAddresses(Addresses, Socket, Settings);
+  }
+  if (Refused == Addresses.size()) {
+    TReportOutput::BeforeWrite();
+    Console.Err << "zarno-fwu: the system refused to send to " << (Refused == 1 ? "the address" : "every address")
+                << " of the scan: nothing was probed" << std::endl;
+    Output.Check();
+    return 3;
+  }
+  if (Answered.empty()) {
+    TReportOutput::BeforeWrite();
+    const std::size_t Probed = Addresses.size() - Refused;
+    Notes << "No device answered on " << Probed << (Probed == 1 ? " address" : " addresses");
+    if (Refused > 0)
+      Notes << " (" << Refused << " not probed)";
+    Notes << "." << std::endl;
+    Output.Check();
+    return 1;
+  }
+
+  std::vector<std::string> Hosts;
+  for (const std::uint32_t Address : Answered)
+    Hosts.push_back(AddressText(NumberOctets(Address)));
+  TWatchedReport Watched(MakeReport(Options, Console, Hosts), Output);
+  TFoundReport Report(Watched);
+  const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
+    const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
+    TDeviceResult Result = QueryVersions(Named, Options.UdpPort, Cancel, OnStep);
+    if (Result.Outcome == TOutcome::Done)
+      Result.LocalAddress = LocalAddressTo(Answered[Device], Options.UdpPort);
+    return Result;
+  });
+  if (std::any_of(Results.begin(), Results.end(),
+                  [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
+    return 130;
+  return std::any_of(Results.begin(), Results.end(),
+                     [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; })
+             ? 0
+             : 1;
+}

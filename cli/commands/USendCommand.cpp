@@ -1,0 +1,211 @@
+#include "cli/commands/USendCommand.h"
+
+#include "cli/commands/UCommandRun.h"
+#include "cli/commands/UDeviceRun.h"
+#include "cli/commands/UPackageInspect.h"
+#include "cli/device/URetry.h"
+#include "cli/device/UTextEscape.h"
+#include "cli/device/UUploadRun.h"
+#include "cli/device/UVerifyRun.h"
+#include "cli/report/UReportText.h"
+#include "package/UPackageLoader.h"
+#include "program/UUsageError.h"
+#include "stream/UImageReader.h"
+#include "stream/UMemoryStream.h"
+
+#include <ZarnoBuildSettings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// What --only-failed sends: the devices of the report that did not end
+// well, and the report's package unless one is named, which must still be
+// the package of that report. Empty hosts: every device ended well.
+struct TOnlyFailed {
+  std::vector<std::string> Hosts;
+  std::size_t Devices = 0;
+  std::string Package;
+  std::string Refusal;  // why the report's package is not taken; exit status 2
+};
+
+TOnlyFailed ReadOnlyFailed(const TFwuOptions& Options)
+{
+  const TFailedDevices Failed = ReadFailedDevices(Options.OnlyFailed, "--only-failed");
+  TOnlyFailed Only{Failed.Hosts, Failed.Devices, Options.Package, {}};
+  if (Only.Hosts.empty() || !Only.Package.empty())
+    return Only;
+  if (!Failed.Package)
+    throw EUsage("--only-failed: " + Options.OnlyFailed + " names no package: name the PACKAGE to send");
+  Only.Package = Failed.Package->File;
+  std::string Sha256;
+  try {
+    Sha256 = PackageFileFacts(Only.Package).Sha256;
+  } catch (const std::exception& Error) {
+    Only.Refusal = Error.what();
+    return Only;
+  }
+  if (Sha256 != Failed.Package->Sha256)
+    Only.Refusal = Only.Package + " is not the package of that report (its SHA-256 has changed since): name "
+                   "the PACKAGE to send it anyway";
+  return Only;
+}
+
+// --only-failed: Options get the report's failed devices and its package.
+// The exit status when nothing is sent: every device ended well, or the
+// report's package is refused.
+std::optional<int> TakeOnlyFailed(TFwuOptions& Options, const TConsole& Console)
+{
+  const TOnlyFailed Only = ReadOnlyFailed(Options);
+  TReportOutput::BeforeWrite();
+  if (Only.Hosts.empty()) {
+    // With --json: no device, no line.
+    if (!Options.Json)
+      Console.Out << "Every device of " << PrintableText(Options.OnlyFailed) << " ended well: nothing to send."
+                  << std::endl;
+    return 0;
+  }
+  if (!Only.Refusal.empty()) {
+    Console.Err << FwuProgram << ": " << PrintableText(Only.Refusal) << std::endl;
+    return 2;
+  }
+  if (!Options.Json)
+    Console.Out << "Report " << PrintableText(Options.OnlyFailed) << ": " << Only.Hosts.size() << " of "
+                << Only.Devices << " devices did not end well; sending to those again." << std::endl;
+  Options.Hosts = Only.Hosts;
+  Options.Package = Only.Package;
+  CheckReportPlace(Options.ReportFile, Options.Package, Options.HostsFile);
+  return std::nullopt;
+}
+
+// The package, checked once, exactly as the window loads it; with --report
+// also its file's facts. Nothing is sent when it is refused.
+struct TSendPackage {
+  TMemoryStream BinFile;
+  TPackageInfo Info;
+};
+
+bool LoadSendPackage(const TFwuOptions& Options, TSendPackage& Package, TRunFacts& Run, const TConsole& Console)
+{
+  try {
+    Package.Info = LoadPackage(Options.Package, Package.BinFile, ZarnoBuildSettings::PackageKey,
+                               ZarnoBuildSettings::PackageIV);
+    if (!Options.ReportFile.empty()) {
+      Run.Package = PackageFileFacts(Options.Package);
+      Run.Package->Type = Package.Info.Type->TypeText;
+      Run.Package->RemoteName = Package.Info.Type->RemoteName;
+      Run.Package->Version = Package.Info.VersionText;
+      Run.Package->ImageSize = Package.BinFile.Size();
+    }
+  } catch (const std::exception& Error) {
+    Console.Err << FwuProgram << ": " << Error.what() << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// The line before the run: the package and where it goes. None with --json.
+void SayPackage(const TFwuOptions& Options, const TSendPackage& Package, std::size_t Hosts, const TConsole& Console)
+{
+  if (Options.Json)
+    return;
+  const TPackageType& Type = *Package.Info.Type;
+  const std::string& Version = Package.Info.VersionText;
+  Console.Out << "Package " << PrintableText(Options.Package) << ": " << Type.TypeText << ", version \""
+              << PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Version.data()), Version.size()) << "\", "
+              << SizeText(Package.BinFile.Size()) << ". Sending it as " << Type.RemoteName << " to " << Hosts
+              << (Hosts == 1 ? " device" : " devices") << ", "
+              << std::min<std::size_t>(Hosts, static_cast<std::size_t>(Options.Jobs)) << " at a time." << std::endl;
+}
+
+TUploadSettings UploadSettings(const TFwuOptions& Options)
+{
+  TUploadSettings Settings;
+  Settings.Port = Options.FtpPort;
+  Settings.User = ZarnoBuildSettings::FtpUser;
+  Settings.Password = ZarnoBuildSettings::FtpPassword;
+  if (Options.ReplyTimeoutMs)
+    Settings.ReadTimeout = TFtpClient::TDuration(*Options.ReplyTimeoutMs);
+  if (Options.DataConnectTimeoutMs)
+    Settings.DataConnectTimeout = TFtpClient::TDuration(*Options.DataConnectTimeoutMs);
+  if (Options.TransferTimeoutMs)
+    Settings.TransferTimeout = TFtpClient::TDuration(*Options.TransferTimeoutMs);
+  return Settings;
+}
+
+TVerifySettings VerifySettings(const TFwuOptions& Options)
+{
+  TVerifySettings Settings;
+  Settings.Port = Options.UdpPort;
+  Settings.Timeout = std::chrono::seconds(Options.VerifyTimeoutS);
+  Settings.FirstPause = std::chrono::milliseconds(Options.VerifyIntervalMs);
+  Settings.LongestPause = std::max(Settings.FirstPause, Settings.LongestPause);
+  Settings.ExpectMain = Options.ExpectMain;
+  Settings.ExpectCop = Options.ExpectCop;
+  return Settings;
+}
+
+TRetrySettings RetrySettings(const TFwuOptions& Options)
+{
+  TRetrySettings Settings;
+  Settings.Retries = Options.Retries;
+  Settings.Pause = std::chrono::milliseconds(std::llround(Options.RetryPauseSeconds * 1000.0));
+  return Settings;
+}
+
+// The image to every device, side by side, each with its tries.
+std::vector<TDeviceResult> SendToDevices(const TFwuOptions& Options, const TSendPackage& Package,
+                                         const std::vector<TNamedDevice>& Devices, const TConsole& Console,
+                                         TReportOutput& Output, TCancel& Cancel)
+{
+  const std::vector<std::string> Hosts = HostsOf(Devices);
+  // The image is held once, in BinFile; each device reads it with a position of its own.
+  const std::span<const std::uint8_t> Image(Package.BinFile.Data(), static_cast<std::size_t>(Package.BinFile.Size()));
+  std::vector<std::unique_ptr<TImageReader>> Readers;
+  std::vector<const TStream*> Progress;
+  for (std::size_t Device = 0; Device < Hosts.size(); ++Device) {
+    Readers.push_back(std::make_unique<TImageReader>(Image));
+    Progress.push_back(Readers.back().get());
+  }
+  const TPackageType& Type = *Package.Info.Type;
+  const TUploadSettings Settings = UploadSettings(Options);
+  const TVerifySettings Verify = VerifySettings(Options);
+  const TRetrySettings Retry = RetrySettings(Options);
+  const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, std::move(Progress));
+  return RunDevices(Hosts, Options.Jobs, *Report, [&](std::size_t Device, const auto& OnStep) {
+    // A try that failed before the device had the whole image is tried
+    // again whole, the reading of the versions before it included.
+    const auto Try = [&] {
+      if (Options.Verify)
+        return SendAndVerify(Devices[Device], Settings, Type, *Readers[Device], Verify, Cancel, OnStep);
+      return UploadImage(Devices[Device], Settings, Type, *Readers[Device], Cancel, OnStep);
+    };
+    return RunWithRetries(Retry, Cancel, Try, OnStep.Retrying);
+  });
+}
+
+}  // namespace
+
+int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
+            const TNameLookUp& LookUp)
+{
+  CheckReportPlace(Given.ReportFile, Given.Package, Given.HostsFile);
+  TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
+  TFwuOptions Options = Given;
+  if (!Options.OnlyFailed.empty())
+    if (const std::optional<int> Status = TakeOnlyFailed(Options, Console))
+      return *Status;
+  const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
+  TSendPackage Package;
+  if (!LoadSendPackage(Options, Package, Run, Console))
+    return 2;
+  TReportOutput::BeforeWrite();
+  SayPackage(Options, Package, Devices.size(), Console);
+  Output.Check();
+  const auto Results = SendToDevices(Options, Package, Devices, Console, Output, Cancel);
+  return WithRunReport(EndOfRun(Results, Console), Options, std::move(Run), Devices, Results, Console);
+}

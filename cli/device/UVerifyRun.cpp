@@ -1,0 +1,166 @@
+#include "cli/device/UVerifyRun.h"
+
+#include "cli/device/UFailureText.h"
+#include "cli/device/USystemLimit.h"
+#include "cli/device/UVersionsRun.h"
+#include "version/UVersionQuery.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+std::string MainText(const std::array<int, 3>& Main) { return TDeviceVersions{Main, 0}.MainText(); }
+
+// Waits until Until, looking for Ctrl+C every 20 ms.
+void PauseUntil(TClock::time_point Until, const TCancel& Cancel)
+{
+  for (TClock::time_point Now = TClock::now(); Now < Until; Now = TClock::now()) {
+    Cancel.Check();
+    std::this_thread::sleep_for(std::min<TClock::duration>(Until - Now, std::chrono::milliseconds(20)));
+  }
+  Cancel.Check();
+}
+
+// One version query; nothing when the device does not answer.
+std::optional<TDeviceVersions> ReadVersions(const std::string& Address, std::uint16_t Port, const TCancel& Cancel)
+{
+  TVersionQuery Query;
+  UseCommandLineWaits(Query, Cancel);
+  try {
+    Query.Run(Address, Port);
+  } catch (const std::system_error& Error) {
+    // A device that restarts may refuse the datagram for a while (ICMP port
+    // unreachable): as good as no answer. The limits of this PC are not.
+    if (IsSocketLimit(Error.code()))
+      throw;
+    return std::nullopt;
+  }
+  if (Query.Cop() == 0)
+    return std::nullopt;
+  return TDeviceVersions{Query.Main(), Query.Cop()};
+}
+
+bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)
+{
+  return (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
+         (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
+}
+
+std::string SecondsText(std::chrono::milliseconds Time)
+{
+  const auto Count = Time.count();
+  if (Count % 1000 == 0)
+    return std::to_string(Count / 1000) + " s";
+  return std::to_string(Count / 1000) + "." + std::to_string(Count % 1000 / 100) + std::to_string(Count % 100 / 10) +
+         std::to_string(Count % 10) + " s";
+}
+
+}  // namespace
+
+std::string ExpectedText(const TVerifySettings& Settings)
+{
+  if (Settings.ExpectMain && Settings.ExpectCop)
+    return MainText(*Settings.ExpectMain) + " / " + std::to_string(*Settings.ExpectCop);
+  if (Settings.ExpectMain)
+    return "main firmware " + MainText(*Settings.ExpectMain);
+  if (Settings.ExpectCop)
+    return "co-processor " + std::to_string(*Settings.ExpectCop);
+  return "";
+}
+
+void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, const TCancel& Cancel,
+                  TDeviceResult& Result)
+{
+  const auto Start = TClock::now();
+  const auto Deadline = Start + Settings.Timeout;
+  Result.Step = TStep::Verify;
+  const auto Fail = [&](std::string Error) {
+    Result.Outcome = TOutcome::Failed;
+    Result.Error = std::move(Error);
+  };
+  try {
+    if (!Result.Versions && !Settings.Expects()) {
+      Fail("no versions before the upload to compare with");
+      return;
+    }
+    const std::string Address = Device.Address ? AddressText(*Device.Address) : std::string();
+    auto Pause = Settings.FirstPause;
+    bool Answered = false;  // the latest query
+    for (;;) {
+      PauseUntil(std::min(TClock::now() + Pause, Deadline), Cancel);
+      Pause = std::min(Pause * 2, Settings.LongestPause);
+      const std::optional<TDeviceVersions> Now = ReadVersions(Address, Settings.Port, Cancel);
+      Answered = Now.has_value();
+      if (Now) {
+        Result.VersionsAfter = Now;
+        if (Settings.Expects() ? Matches(*Now, Settings) : *Now != *Result.Versions) {
+          Result.Outcome = TOutcome::Verified;
+          return;
+        }
+        // Changed, but not to what was expected: it will not change again.
+        if (Result.Versions && *Now != *Result.Versions) {
+          Fail("reports " + Now->ShortText() + " after the upload, not the expected " + ExpectedText(Settings));
+          return;
+        }
+      }
+      if (TClock::now() >= Deadline)
+        break;
+    }
+    const std::string After = " after " + SecondsText(Settings.Timeout);
+    if (!Answered)
+      Fail("no longer answers the version query" + After +
+           ": the device may still be restarting, or did not come back (raise --verify-timeout for a slow one)");
+    else if (!Result.Versions || *Result.VersionsAfter != *Result.Versions)
+      Fail("reports " + Result.VersionsAfter->ShortText() + After + ", not the expected " + ExpectedText(Settings));
+    else
+      Fail("still reports " + Result.VersionsAfter->ShortText() + After +
+           (Settings.Expects() ? ", not the expected " + ExpectedText(Settings) : std::string()) +
+           ": the device has not taken the image, or takes longer (see --verify-timeout)");
+  } catch (const ECancelled&) {
+    Result.Outcome = TOutcome::Cancelled;
+    Result.Error = CancelledText;
+  } catch (const std::system_error& Error) {
+    MarkSystemLimit(Result, Error.what());
+  } catch (const std::exception& Error) {
+    Fail("the versions could not be read after the upload");
+    Result.Detail = Error.what();
+  }
+}
+
+TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& Upload, const TPackageType& Type,
+                            TImageReader& Image, const TVerifySettings& Verify, TCancel& Cancel,
+                            const std::function<void(TStep)>& OnStep)
+{
+  const auto Start = TClock::now();
+  TDeviceResult Before = QueryVersions(Device, Verify.Port, Cancel, OnStep);
+  if (Before.Outcome == TOutcome::Cancelled || Before.SystemLimit)
+    return Before;
+  if (!Before.Versions && !Verify.Expects()) {
+    Before.Outcome = TOutcome::Failed;
+    Before.Error = "no versions before the upload to compare with, so nothing was sent: " + Before.Error;
+    // No answer is the network's failure, which another try may mend; a name
+    // that was not found is not.
+    Before.Retryable = Device.Address.has_value();
+    return Before;
+  }
+  TDeviceResult Result = UploadImage(Device, Upload, Type, Image, Cancel, OnStep);
+  Result.Versions = Before.Versions;
+  if (Result.Outcome == TOutcome::Done) {
+    try {
+      Cancel.Check();
+      OnStep(TStep::Verify);
+      VerifyUpload(Device, Verify, Cancel, Result);
+    } catch (const ECancelled&) {
+      Result.Step = TStep::Verify;
+      Result.Outcome = TOutcome::Cancelled;
+      Result.Error = CancelledText;
+    }
+  }
+  Result.Seconds = std::chrono::duration<double>(TClock::now() - Start).count();
+  return Result;
+}

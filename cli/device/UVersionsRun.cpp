@@ -1,0 +1,61 @@
+#include "cli/device/UVersionsRun.h"
+
+#include "cli/device/UFailureText.h"
+#include "cli/device/USystemLimit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
+{
+  // Rests as long as the query allows, but looks for Ctrl+C every 20 ms.
+  Query.SetMessagePump([&Cancel](std::chrono::microseconds MaxRest) {
+    Cancel.Check();
+    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(MaxRest, std::chrono::milliseconds(20)));
+  });
+}
+
+TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
+                            const std::function<void(TStep)>& OnStep)
+{
+  const auto Start = std::chrono::steady_clock::now();
+  const std::string& Host = Device.Host;
+  TDeviceResult Result;
+  Result.Host = Host;
+  Result.Step = TStep::Versions;
+  try {
+    Cancel.Check();
+    OnStep(TStep::Versions);
+    if (!Device.Address)
+      throw std::system_error(Device.LookUpError);
+    TVersionQuery Query;
+    UseCommandLineWaits(Query, Cancel);
+    Query.Run(AddressText(*Device.Address), Port);
+    if (Query.Cop() == 0) {
+      Result.Error = NoVersionsText(Host, Port);
+    } else {
+      Result.Outcome = TOutcome::Done;
+      Result.Versions = TDeviceVersions{Query.Main(), Query.Cop()};
+    }
+  } catch (const ECancelled&) {
+    Result.Outcome = TOutcome::Cancelled;
+    Result.Error = CancelledText;
+  } catch (const std::system_error& Error) {
+    if (IsSocketLimit(Error.code())) {
+      MarkSystemLimit(Result, Error.what());
+    } else {
+      Result.Error = QueryFailureText(Host, Port);
+      Result.Detail = Error.what();
+    }
+  } catch (const std::exception& Error) {
+    // The address cannot be looked up, or the socket failed (an ICMP refusal
+    // from a host without a version responder shows as a refused connection).
+    Result.Error = QueryFailureText(Host, Port);
+    Result.Detail = Error.what();
+  }
+  Result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  return Result;
+}

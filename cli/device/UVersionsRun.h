@@ -1,0 +1,24 @@
+// One device's version query, the one of the window's "Check FW Versions":
+// the same exchange, waits and retry, on a thread of its own.
+#pragma once
+
+#include "cli/device/UCancel.h"
+#include "cli/device/UDeviceResult.h"
+#include "cli/device/UHostList.h"
+#include "version/UVersionQuery.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Never raises: every failure, a stop included, is in the result. A
+// co-processor version of 0 is no answer. OnStep is called as the query
+// begins. The query goes to the device's address; a device whose name was
+// not found fails as a query that cannot find its host does.
+TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
+                            const std::function<void(TStep)>& OnStep);
+
+// The query's waits on a thread without a message loop: they rest between
+// polls of the clock and end the query with ECancelled once the stop was
+// asked for. The one place that knows the query's wait hooks.
+void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel);

@@ -1,0 +1,32 @@
+// The report for scripts (--json): one JSON object per line for each device
+// as it ends, and nothing else. Fields: "host", "step", "outcome",
+// "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
+// or null), "bytes", "seconds", "error" and "detail" (null when done).
+#pragma once
+
+#include "cli/report/UReport.h"
+
+#include <ostream>
+#include <string>
+
+class TJsonReport final : public TReport {
+public:
+  explicit TJsonReport(std::ostream& Out) : FOut(Out) {}
+
+  void StepBegun(std::size_t, TStep) override {}
+  void Finished(std::size_t Device, const TDeviceResult& Result) override;
+  void End(const std::vector<TDeviceResult>&) override {}
+
+private:
+  std::ostream& FOut;
+};
+
+// One device's result as one line of JSON, without the line end. Texts are
+// kept as they were given, control characters in JSON's own escapes; a byte
+// that is no UTF-8 (in a host name, in a server's words) is written "\xNN".
+std::string JsonResultLine(const TDeviceResult& Result);
+
+// The line of an address that scan could not probe, because the system
+// refused to send to it: "host", "step" ("probe"), "outcome" ("not_probed")
+// and "error" (Error), without the line end.
+std::string JsonNotProbedLine(const std::string& Host, const std::string& Error);

@@ -1,0 +1,88 @@
+#include "cli/report/UReportText.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string Fixed(double Value, int Decimals)
+{
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "%.*f", Decimals, Value);
+  return Text;
+}
+
+}  // namespace
+
+std::string SizeText(std::int64_t Bytes)
+{
+  if (Bytes < 1024)
+    return std::to_string(Bytes) + " bytes";
+  if (Bytes < 1024 * 1024)
+    return Fixed(static_cast<double>(Bytes) / 1024.0, 1) + " KiB";
+  return Fixed(static_cast<double>(Bytes) / (1024.0 * 1024.0), 1) + " MiB";
+}
+
+std::string RateText(std::int64_t Bytes, double Seconds)
+{
+  if (Seconds <= 0)
+    return "-";
+  return Fixed(static_cast<double>(Bytes) / Seconds / (1024.0 * 1024.0), 1) + " MiB/s";
+}
+
+std::string VersionsText(const TDeviceVersions& Versions)
+{
+  return "main firmware " + Versions.MainText() + ", co-processor " + std::to_string(Versions.Cop);
+}
+
+std::string ResultText(const TDeviceResult& Result)
+{
+  switch (Result.Outcome) {
+  case TOutcome::Done:
+    if (Result.Versions && !Result.LocalAddress.empty())
+      return VersionsText(*Result.Versions) + ", reached from " + Result.LocalAddress;
+    if (Result.Versions)
+      return VersionsText(*Result.Versions);
+    return "done, " + SizeText(Result.Bytes) + " in " + Fixed(Result.Seconds, 2) + " s (" +
+           RateText(Result.Bytes, Result.Seconds) + ")";
+  case TOutcome::Verified:
+    return "verified: " + (Result.Versions ? Result.Versions->ShortText() : std::string("-")) + " \u2192 " +
+           (Result.VersionsAfter ? Result.VersionsAfter->ShortText() : std::string("-"));
+  case TOutcome::Cancelled:
+    return std::string("cancelled at ") + StepName(Result.Step);
+  case TOutcome::Failed:
+    break;
+  }
+  std::string Text = std::string("failed at ") + StepName(Result.Step) + ": " + Result.Error;
+  if (!Result.Detail.empty())
+    Text += " (" + Result.Detail + ")";
+  return Text;
+}
+
+std::string TriesText(const TDeviceResult& Result)
+{
+  return Result.Tries > 1 ? ", after " + std::to_string(Result.Tries) + " tries" : std::string();
+}
+
+std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries)
+{
+  std::string Text = "try " + std::to_string(NextTry - 1) + " of " + std::to_string(Tries) + " failed at " +
+                     StepName(Failed.Step) + ": " + Failed.Error;
+  if (!Failed.Detail.empty())
+    Text += " (" + Failed.Detail + ")";
+  return Text + "; trying again";
+}
+
+std::string SummaryText(const std::vector<TDeviceResult>& Results)
+{
+  std::size_t Counts[4] = {0, 0, 0, 0};
+  for (const TDeviceResult& Result : Results)
+    ++Counts[static_cast<int>(Result.Outcome)];
+  std::string Text = std::to_string(Results.size()) + (Results.size() == 1 ? " device:" : " devices:");
+  const char* Separator = " ";
+  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Failed, TOutcome::Cancelled})
+    if (Counts[static_cast<int>(Outcome)] > 0) {
+      Text += Separator + std::to_string(Counts[static_cast<int>(Outcome)]) + " " + OutcomeName(Outcome);
+      Separator = ", ";
+    }
+  return Text + ".";
+}

@@ -1,0 +1,29 @@
+// The texts that every kind of report shares: sizes, rates, the line that
+// says how a device ended, and the count of outcomes.
+#pragma once
+
+#include "cli/device/UDeviceResult.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// "812 bytes", "4.0 KiB", "16.0 MiB".
+std::string SizeText(std::int64_t Bytes);
+// "12.3 MiB/s"; "-" when no time passed.
+std::string RateText(std::int64_t Bytes, double Seconds);
+// "main firmware 2.1.0, co-processor 12"; the main firmware of an old
+// device reads "Old version". A device that a scan found adds ", reached from
+// 192.168.1.5", the address of this PC that reached it.
+std::string VersionsText(const TDeviceVersions& Versions);
+// How the device ended, without its host: "done, 16.0 MiB in 1.30 s (12.3
+// MiB/s)", "main firmware ...", "verified: 2.1.0 / 12 → 2.2.0 / 12" (before and
+// after the upload), "failed at connect: <error> (<detail>)", "cancelled at upload".
+std::string ResultText(const TDeviceResult& Result);
+// ", after 2 tries" behind a result that took more than one; empty otherwise.
+std::string TriesText(const TDeviceResult& Result);
+// The line of a try that failed and is tried again: "try 1 of 3 failed at
+// connect: <error> (<detail>); trying again".
+std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries);
+// "20 devices: 18 done, 2 failed."; "20 devices: 20 verified." (outcomes that no device had are left out).
+std::string SummaryText(const std::vector<TDeviceResult>& Results);

@@ -1,0 +1,202 @@
+#include "cli/report/URunReport.h"
+
+#include "cli/device/UTextEscape.h"
+#include "crypto/USha256.h"
+#include "program/UUsageError.h"
+#include "stream/UFileStream.h"
+#include "stream/UReplaceFile.h"
+
+#include <ZarnoVersion.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+// Larger than the report of any rack the tool can name.
+constexpr std::int64_t MaxReportSize = 64 * 1024 * 1024;
+
+TJson TextOrNull(const std::string& Text)
+{
+  return Text.empty() ? TJson(nullptr) : TJson(Utf8OrEscaped(Text));
+}
+
+// The version text's ISO 8859-1 bytes as UTF-8.
+std::string Latin1ToUtf8(const std::string& Text)
+{
+  std::string Utf8;
+  for (const char Char : Text) {
+    const auto Byte = static_cast<unsigned char>(Char);
+    if (Byte < 0x80) {
+      Utf8 += Char;
+    } else {
+      Utf8 += static_cast<char>(0xc0 | (Byte >> 6));
+      Utf8 += static_cast<char>(0x80 | (Byte & 0x3f));
+    }
+  }
+  return Utf8;
+}
+
+TJson VersionsJson(const std::optional<TDeviceVersions>& Versions)
+{
+  if (!Versions)
+    return nullptr;
+  return {{"main", Versions->Old() ? TJson(nullptr) : TJson(Versions->MainText())}, {"cop", Versions->Cop}};
+}
+
+TJson DeviceJson(const TNamedDevice& Device, const TDeviceResult& Result)
+{
+  TJson Json;
+  Json["host"] = Utf8OrEscaped(Device.Host);
+  Json["address"] = Device.Address ? TJson(AddressText(*Device.Address)) : TJson(nullptr);
+  Json["local_address"] = TextOrNull(Result.LocalAddress);
+  Json["versions_before"] = VersionsJson(Result.Versions);
+  Json["versions_after"] = VersionsJson(Result.VersionsAfter);
+  Json["outcome"] = OutcomeName(Result.Outcome);
+  const bool Ended = Result.Outcome != TOutcome::Failed && Result.Outcome != TOutcome::Cancelled;
+  Json["step"] = Ended ? TJson(nullptr) : TJson(StepName(Result.Step));
+  Json["error"] = TextOrNull(Result.Error);
+  Json["detail"] = TextOrNull(Result.Detail);
+  Json["tries"] = Result.Tries;
+  Json["bytes"] = Result.Bytes;
+  Json["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
+  return Json;
+}
+
+[[noreturn]] void Refuse(const std::string& Option, const std::string& Path, const std::string& Why)
+{
+  throw EUsage(Option + ": " + Path + " " + Why);
+}
+
+const nlohmann::json& Member(const nlohmann::json& Object, const char* Name, nlohmann::json::value_t Type,
+                             const std::string& Option, const std::string& Path, const std::string& Where)
+{
+  const auto Found = Object.find(Name);
+  if (Found == Object.end() || Found->type() != Type)
+    Refuse(Option, Path,
+           std::string("is no report of zarno-fwu: ") + Where + " has no " + Name + " of the right type");
+  return *Found;
+}
+
+}  // namespace
+
+TReportedPackage PackageFileFacts(const std::string& Path)
+{
+  TReportedPackage Facts;
+  TFileStream File(Path);
+  TSha256 Hash;
+  std::vector<std::uint8_t> Piece(static_cast<std::size_t>(TFileStream::ReadAheadSize));
+  for (std::int64_t Count; (Count = File.Read(Piece.data(), static_cast<std::int64_t>(Piece.size()))) > 0;) {
+    Hash.Update(Piece.data(), static_cast<std::size_t>(Count));
+    Facts.Size += Count;
+  }
+  Facts.Sha256 = TSha256::Hex(Hash.Final());
+  Facts.File = File.FullName();
+  return Facts;
+}
+
+std::string IsoUtcText(std::chrono::system_clock::time_point Time)
+{
+  using namespace std::chrono;
+  const auto Seconds = floor<std::chrono::seconds>(Time);
+  const auto Days = floor<days>(Seconds);
+  const year_month_day Date(Days);
+  const hh_mm_ss Clock(Seconds - Days);
+  char Text[32];
+  std::snprintf(Text, sizeof Text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                static_cast<int>(Clock.hours().count()), static_cast<int>(Clock.minutes().count()),
+                static_cast<int>(Clock.seconds().count()));
+  return Text;
+}
+
+std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>& Devices,
+                          const std::vector<TDeviceResult>& Results)
+{
+  TJson Json;
+  Json["tool"] = {{"name", "zarno-fwu"}, {"version", ZarnoVersion::Version}};
+  Json["command"] = Run.Command;
+  Json["started"] = IsoUtcText(Run.Started);
+  Json["ended"] = IsoUtcText(Run.Ended);
+  if (Run.Package) {
+    const TReportedPackage& P = *Run.Package;
+    Json["package"] = {{"file", Utf8OrEscaped(P.File)},
+                       {"sha256", P.Sha256},
+                       {"type", P.Type},
+                       {"remote_name", P.RemoteName},
+                       {"version", Latin1ToUtf8(P.Version)},
+                       {"size", P.Size},
+                       {"image_size", P.ImageSize}};
+  } else {
+    Json["package"] = nullptr;
+  }
+  Json["verify"] = Run.Verify;
+  Json["devices"] = TJson::array();
+  for (std::size_t Device = 0; Device < Devices.size() && Device < Results.size(); ++Device)
+    Json["devices"].push_back(DeviceJson(Devices[Device], Results[Device]));
+  return Json.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
+}
+
+std::string WriteRunReport(const std::string& Path, const TRunFacts& Run, const std::vector<TNamedDevice>& Devices,
+                           const std::vector<TDeviceResult>& Results)
+{
+  return ReplaceFileContent(std::filesystem::path(std::u8string(Path.begin(), Path.end())),
+                            RunReportText(Run, Devices, Results));
+}
+
+TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Option)
+{
+  std::string Text;
+  try {
+    TFileStream File(Path);
+    const std::int64_t Size = File.Size();
+    if (Size > MaxReportSize)
+      Refuse(Option, Path, "is larger than any report of zarno-fwu");
+    Text.resize(static_cast<std::size_t>(Size));
+    Text.resize(static_cast<std::size_t>(File.Read(Text.data(), Size)));
+  } catch (const EUsage&) {
+    throw;
+  } catch (const std::exception& Error) {
+    throw EUsage(Option + ": " + Error.what());
+  }
+  nlohmann::json Json;
+  try {
+    Json = nlohmann::json::parse(Text);
+  } catch (const nlohmann::json::exception& Error) {
+    Refuse(Option, Path, std::string("is not valid JSON: ") + Error.what());
+  }
+  using TType = nlohmann::json::value_t;
+  if (!Json.is_object())
+    Refuse(Option, Path, "is no report of zarno-fwu: it is no JSON object");
+  const std::string Top = "the report";
+  const auto& Tool = Member(Json, "tool", TType::object, Option, Path, Top);
+  if (Member(Tool, "name", TType::string, Option, Path, "its tool") != "zarno-fwu")
+    Refuse(Option, Path, "is no report of zarno-fwu: its tool is another");
+  const bool Verify = Member(Json, "verify", TType::boolean, Option, Path, Top).get<bool>();
+
+  TFailedDevices Failed;
+  const auto Package = Json.find("package");
+  if (Package != Json.end() && Package->is_object()) {
+    TReportedPackage Reported;
+    Reported.File = Member(*Package, "file", TType::string, Option, Path, "its package").get<std::string>();
+    Reported.Sha256 = Member(*Package, "sha256", TType::string, Option, Path, "its package").get<std::string>();
+    Failed.Package = Reported;
+  }
+  for (const nlohmann::json& Device : Member(Json, "devices", TType::array, Option, Path, Top)) {
+    if (!Device.is_object())
+      Refuse(Option, Path, "is no report of zarno-fwu: a device is no JSON object");
+    const std::string Host = Member(Device, "host", TType::string, Option, Path, "a device").get<std::string>();
+    const std::string Outcome = Member(Device, "outcome", TType::string, Option, Path, "a device").get<std::string>();
+    ++Failed.Devices;
+    const bool Succeeded = Outcome == "verified" || (Outcome == "done" && !Verify);
+    if (!Succeeded)
+      Failed.Hosts.push_back(Host);
+  }
+  return Failed;
+}

@@ -1,0 +1,61 @@
+// The run's report (--report FILE): one JSON document for the whole run, the
+// package and every device, written whole or not at all; and its reading
+// back, for sending again to the devices that did not end well
+// (--only-failed). Never holds the FTP password, the key or the IV.
+#pragma once
+
+#include "cli/device/UDeviceResult.h"
+#include "cli/device/UHostList.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct TReportedPackage {
+  std::string File;    // the path, made absolute, so that the report finds it from anywhere
+  std::string Sha256;  // of the file's bytes, 64 lowercase hexadecimal digits
+  std::string Type;    // "Zarno Main"...
+  std::string RemoteName;
+  std::string Version;  // the version text, ISO 8859-1 bytes as they are in the package
+  std::int64_t Size = 0;       // of the file
+  std::int64_t ImageSize = 0;  // of the image that goes to a device
+};
+
+struct TRunFacts {
+  std::string Command;  // "send" or "versions"
+  std::chrono::system_clock::time_point Started;
+  std::chrono::system_clock::time_point Ended;
+  std::optional<TReportedPackage> Package;  // none for "versions"
+  bool Verify = false;                      // the devices' versions were read again after the upload
+};
+
+// A package file's path made absolute, and the SHA-256 and the size of its
+// bytes, read in pieces. Raises std::runtime_error naming the file when it
+// cannot be read.
+TReportedPackage PackageFileFacts(const std::string& Path);
+
+// "2026-12-16T23:34:45Z".
+std::string IsoUtcText(std::chrono::system_clock::time_point Time);
+
+// The document; Devices and Results in the same order.
+std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>& Devices,
+                          const std::vector<TDeviceResult>& Results);
+
+// Writes the document to a temporary file beside Path and renames it over
+// Path; what went wrong, in one line, or empty. Nothing is left behind when it fails.
+std::string WriteRunReport(const std::string& Path, const TRunFacts& Run, const std::vector<TNamedDevice>& Devices,
+                           const std::vector<TDeviceResult>& Results);
+
+// What --only-failed takes from a report: the devices that did not end well,
+// as given then, and the package.
+struct TFailedDevices {
+  std::vector<std::string> Hosts;  // every device, as given, whose outcome was not "done" (not "verified", when the run verified)
+  std::size_t Devices = 0;         // of the whole report
+  std::optional<TReportedPackage> Package;  // File and Sha256 only
+};
+
+// Raises EUsage naming Option and the file when it cannot be read, is no
+// JSON, or is no report of zarno-fwu.
+TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Option);
