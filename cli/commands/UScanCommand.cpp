@@ -11,35 +11,9 @@
 #include "version/UVersionScan.h"
 
 #include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace {
-
-// Passes on what concerns the devices whose versions came: an address that
-// answered the handshake but failed the query is no device found.
-class TFoundReport final : public TReport {
-public:
-  explicit TFoundReport(TReport& Report) : FReport(Report) {}
-
-  void StepBegun(std::size_t Device, TStep Step) override { FReport.StepBegun(Device, Step); }
-  void Finished(std::size_t Device, const TDeviceResult& Result) override
-  {
-    if (Result.Outcome == TOutcome::Done)
-      FReport.Finished(Device, Result);
-  }
-  void Tick() override { FReport.Tick(); }
-  void End(const std::vector<TDeviceResult>& Results) override
-  {
-    std::vector<TDeviceResult> Found;
-    std::copy_if(Results.begin(), Results.end(), std::back_inserter(Found),
-                 [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; });
-    FReport.End(Found);
-  }
-
-private:
-  TReport& FReport;
-};
 
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
                                     const std::vector<std::string>& Hosts)
@@ -47,8 +21,9 @@ std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& 
   if (Options.Json)
     return std::make_unique<TJsonReport>(Console.Out);
   if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts);
+    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal,
+                                             ScanSummaryText);
+  return std::make_unique<TPlainReport>(Console.Out, Hosts, ScanSummaryText);
 }
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
@@ -157,20 +132,19 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   std::vector<std::string> Hosts;
   for (const std::uint32_t Address : Answered)
     Hosts.push_back(AddressText(NumberOctets(Address)));
-  TWatchedReport Watched(MakeReport(Options, Console, Hosts), Output);
-  TFoundReport Report(Watched);
+  TWatchedReport Report(MakeReport(Options, Console, Hosts), Output);
   const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
     const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
     TDeviceResult Result = QueryVersions(Named, Options.UdpPort, Cancel, OnStep);
-    if (Result.Outcome == TOutcome::Done)
+    // It answered the handshake: found, whether its versions came or not.
+    if (Result.Outcome == TOutcome::Failed)
+      Result.Outcome = TOutcome::Found;
+    if (Result.Outcome != TOutcome::Cancelled)
       Result.LocalAddress = LocalAddressTo(Answered[Device], Options.UdpPort);
     return Result;
   });
   if (std::any_of(Results.begin(), Results.end(),
                   [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
     return 130;
-  return std::any_of(Results.begin(), Results.end(),
-                     [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; })
-             ? 0
-             : 1;
+  return 0;
 }

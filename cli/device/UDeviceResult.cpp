@@ -37,6 +37,8 @@ const char* OutcomeName(TOutcome Outcome)
     return "cancelled";
   case TOutcome::Verified:
     return "verified";
+  case TOutcome::Found:
+    return "found";
   }
   return "";
 }

@@ -20,6 +20,7 @@ enum class TOutcome {
   Failed,
   Cancelled,
   Verified,  // done, and the versions read after the upload prove it (--verify)
+  Found,     // scan: answered the handshake, but its versions could not be read
 };
 
 struct TDeviceVersions {
@@ -58,5 +59,5 @@ struct TDeviceResult {
 
 // "versions", "connect", "upload", "confirm", "verify".
 const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified".
+// "done", "failed", "cancelled", "verified", "found".
 const char* OutcomeName(TOutcome Outcome);

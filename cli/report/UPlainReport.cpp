@@ -39,4 +39,4 @@ void TPlainReport::Finished(std::size_t, const TDeviceResult& Result)
   FOut << PrintableText(Result.Host + ": " + ResultText(Result) + TriesText(Result)) << std::endl;
 }
 
-void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << SummaryText(Results) << std::endl; }
+void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << FSummary(Results) << std::endl; }

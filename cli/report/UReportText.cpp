@@ -49,6 +49,14 @@ std::string ResultText(const TDeviceResult& Result)
            (Result.VersionsAfter ? Result.VersionsAfter->ShortText() : std::string("-"));
   case TOutcome::Cancelled:
     return std::string("cancelled at ") + StepName(Result.Step);
+  case TOutcome::Found: {
+    std::string Text = "found, versions unread: " + Result.Error;
+    if (!Result.Detail.empty())
+      Text += " (" + Result.Detail + ")";
+    if (!Result.LocalAddress.empty())
+      Text += "; reached from " + Result.LocalAddress;
+    return Text;
+  }
   case TOutcome::Failed:
     break;
   }
@@ -74,14 +82,39 @@ std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries)
 
 std::string SummaryText(const std::vector<TDeviceResult>& Results)
 {
-  std::size_t Counts[4] = {0, 0, 0, 0};
+  std::size_t Counts[5] = {0, 0, 0, 0, 0};
   for (const TDeviceResult& Result : Results)
     ++Counts[static_cast<int>(Result.Outcome)];
   std::string Text = std::to_string(Results.size()) + (Results.size() == 1 ? " device:" : " devices:");
   const char* Separator = " ";
-  for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Failed, TOutcome::Cancelled})
+  for (const TOutcome Outcome :
+       {TOutcome::Done, TOutcome::Verified, TOutcome::Found, TOutcome::Failed, TOutcome::Cancelled})
     if (Counts[static_cast<int>(Outcome)] > 0) {
       Text += Separator + std::to_string(Counts[static_cast<int>(Outcome)]) + " " + OutcomeName(Outcome);
+      Separator = ", ";
+    }
+  return Text + ".";
+}
+
+std::string ScanSummaryText(const std::vector<TDeviceResult>& Results)
+{
+  std::size_t With = 0;
+  std::size_t Without = 0;
+  std::size_t Cancelled = 0;
+  for (const TDeviceResult& Result : Results) {
+    if (Result.Outcome == TOutcome::Done)
+      ++With;
+    else if (Result.Outcome == TOutcome::Cancelled)
+      ++Cancelled;
+    else
+      ++Without;
+  }
+  std::string Text = std::to_string(Results.size()) + " found:";
+  const char* Separator = " ";
+  for (const auto& [Count, Words] : {std::pair{With, " with versions"}, std::pair{Without, " without versions"},
+                                     std::pair{Cancelled, " cancelled"}})
+    if (Count > 0) {
+      Text += Separator + std::to_string(Count) + Words;
       Separator = ", ";
     }
   return Text + ".";

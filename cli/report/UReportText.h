@@ -27,3 +27,8 @@ std::string TriesText(const TDeviceResult& Result);
 std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries);
 // "20 devices: 18 done, 2 failed."; "20 devices: 20 verified." (outcomes that no device had are left out).
 std::string SummaryText(const std::vector<TDeviceResult>& Results);
+// A scan's: every device that answered is found, "20 found: 19 with versions,
+// 1 without versions." (a count that is 0 left out; "cancelled" after them).
+std::string ScanSummaryText(const std::vector<TDeviceResult>& Results);
+// Which of the two a report closes with.
+using TSummaryText = std::string (*)(const std::vector<TDeviceResult>&);
