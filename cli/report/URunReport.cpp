@@ -84,6 +84,24 @@ const nlohmann::json& Member(const nlohmann::json& Object, const char* Name, nlo
   return *Found;
 }
 
+std::string MainVersionText(const std::array<int, 3>& Main)
+{
+  return std::to_string(Main[0]) + "." + std::to_string(Main[1]) + "." + std::to_string(Main[2]);
+}
+
+// "2.2.0" as three numbers from 0 to 255; none when it is no such text.
+std::optional<std::array<int, 3>> ReadMainVersion(const std::string& Text)
+{
+  std::array<int, 3> Main{};
+  char End = 0;
+  if (std::sscanf(Text.c_str(), "%3d.%3d.%3d%c", &Main[0], &Main[1], &Main[2], &End) != 3)
+    return std::nullopt;
+  for (const int Number : Main)
+    if (Number < 0 || Number > 255)
+      return std::nullopt;
+  return Main;
+}
+
 }  // namespace
 
 TReportedPackage PackageFileFacts(const std::string& Path)
@@ -137,6 +155,8 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
     Json["package"] = nullptr;
   }
   Json["verify"] = Run.Verify;
+  Json["expect"] = {{"main", Run.ExpectMain ? TJson(MainVersionText(*Run.ExpectMain)) : TJson(nullptr)},
+                    {"cop", Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
   Json["devices"] = TJson::array();
   for (std::size_t Device = 0; Device < Devices.size() && Device < Results.size(); ++Device)
     Json["devices"].push_back(DeviceJson(Devices[Device], Results[Device]));
@@ -181,6 +201,20 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
   const bool Verify = Member(Json, "verify", TType::boolean, Option, Path, Top).get<bool>();
 
   TFailedDevices Failed;
+  Failed.Verify = Verify;
+  // Reports written before it have no "expect": they expected new versions.
+  if (const auto Expect = Json.find("expect"); Expect != Json.end() && Expect->is_object()) {
+    if (const auto Main = Expect->find("main"); Main != Expect->end() && !Main->is_null()) {
+      Failed.ExpectMain = Main->is_string() ? ReadMainVersion(Main->get<std::string>()) : std::nullopt;
+      if (!Failed.ExpectMain)
+        Refuse(Option, Path, "is no report of zarno-fwu: its expected main version is no version such as 2.2.0");
+    }
+    if (const auto Cop = Expect->find("cop"); Cop != Expect->end() && !Cop->is_null()) {
+      if (!Cop->is_number_integer() || Cop->get<int>() < 0 || Cop->get<int>() > 255)
+        Refuse(Option, Path, "is no report of zarno-fwu: its expected co-processor version is no number 0 to 255");
+      Failed.ExpectCop = Cop->get<int>();
+    }
+  }
   const auto Package = Json.find("package");
   if (Package != Json.end() && Package->is_object()) {
     TReportedPackage Reported;

@@ -7,6 +7,7 @@
 #include "cli/device/UDeviceResult.h"
 #include "cli/device/UHostList.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,9 @@ struct TRunFacts {
   std::chrono::system_clock::time_point Ended;
   std::optional<TReportedPackage> Package;  // none for "versions"
   bool Verify = false;                      // the devices' versions were read again after the upload
+  // What "verified" meant (--expect-main, --expect-cop); none: new versions.
+  std::optional<std::array<int, 3>> ExpectMain;
+  std::optional<int> ExpectCop;
 };
 
 // A package file's path made absolute, and the SHA-256 and the size of its
@@ -54,6 +58,10 @@ struct TFailedDevices {
   std::vector<std::string> Hosts;  // every device, as given, whose outcome was not "done" (not "verified", when the run verified)
   std::size_t Devices = 0;         // of the whole report
   std::optional<TReportedPackage> Package;  // File and Sha256 only
+  // How that run proved its devices, for a redo that proves as much.
+  bool Verify = false;
+  std::optional<std::array<int, 3>> ExpectMain;
+  std::optional<int> ExpectCop;
 };
 
 // Raises EUsage naming Option and the file when it cannot be read, is no

@@ -263,4 +263,55 @@ TEST(FwuOnlyFailed, RefusesWhatIsNoReportAndAPackageThatChanged)
   }
 }
 
+// A redo proves as much as the run it redoes: the report's --verify and
+// expected versions are taken, and its first line says so, unless the
+// options given say otherwise. The redo's own report shows what it proved.
+TEST(FwuOnlyFailed, TakesTheRunsVerifyAndExpectedVersionsUnlessTheOptionsSayOtherwise)
+{
+  TTempFolder Folder;
+  const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 3000);
+  const std::string Sha = Sha256Of(ReadBytes(Package.Path));
+  const std::string File = (Folder / "r.json").string();
+  const std::string Again = (Folder / "again.json").string();
+  struct TCase {
+    const char* Name;
+    bool Verify;
+    nlohmann::json Expect;  // of the report; null: a report written before "expect"
+    std::vector<std::string> More;
+    std::string Says;  // after "did not end well; sending to those again"
+    bool VerifyAfter;
+    nlohmann::json ExpectAfter;
+  };
+  const nlohmann::json Expected{{"main", "2.2.0"}, {"cop", 12}};
+  const nlohmann::json None{{"main", nullptr}, {"cop", nullptr}};
+  const std::vector<TCase> Cases{
+      {"Taken", true, Expected, {}, ", verifying as that run did, expecting main firmware 2.2.0 and co-processor 12 "
+       "as it did.\n", true, Expected},
+      {"VerifyOnly", true, None, {}, ", verifying as that run did.\n", true, None},
+      {"OlderReport", true, nullptr, {}, ", verifying as that run did.\n", true, None},
+      {"NotVerified", false, None, {}, ".\n", false, None},
+      {"MainGiven", true, Expected, {"--verify", "--expect-main", "3.0.0"},
+       ", expecting co-processor 12 as it did.\n", true, {{"main", "3.0.0"}, {"cop", 12}}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    nlohmann::json Report{{"tool", {{"name", "zarno-fwu"}, {"version", ZarnoVersion::Version}}},
+                          {"package", {{"file", Package.Path.string()}, {"sha256", Sha}}},
+                          {"verify", Case.Verify},
+                          {"devices", {{{"host", "127.0.0.1"}, {"outcome", "failed"}}}}};
+    if (!Case.Expect.is_null())
+      Report["expect"] = Case.Expect;
+    WriteText(File, Report.dump());
+    std::vector<std::string> Arguments{"send", "--only-failed", File, "--ftp-port", "1", "--report", Again};
+    Arguments.insert(Arguments.end(), Case.More.begin(), Case.More.end());
+    const TFwuRun Run = RunFwuForTest(Arguments);
+    EXPECT_EQ(Run.Status, 1) << Run.Err;
+    EXPECT_THAT(Run.Out, testing::StartsWith("Report " + File + ": 1 of 1 devices did not end well; sending to "
+                                             "those again" + Case.Says));
+    const nlohmann::json Redo = nlohmann::json::parse(ReadText(Again));
+    EXPECT_EQ(Redo["verify"], Case.VerifyAfter);
+    EXPECT_EQ(Redo["expect"], Case.ExpectAfter);
+  }
+}
+
 }  // namespace
