@@ -1,6 +1,7 @@
 #include "cli/commands/UCommandRun.h"
 
 #include "cli/commands/UDeviceRun.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/report/UJsonReport.h"
@@ -16,16 +17,6 @@
 
 namespace {
 
-std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images)
-{
-  if (Options.Json)
-    return std::make_unique<TJsonReport>(Console.Out);
-  if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts);
-}
-
 // Another name of the same file (a hard link, "./p.fwu") counts as the same.
 bool SameFile(const std::filesystem::path& Report, const std::string& Other)
 {
@@ -34,6 +25,17 @@ bool SameFile(const std::filesystem::path& Report, const std::string& Other)
 }
 
 }  // namespace
+
+std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
+                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images,
+                                    TSummaryText Summary)
+{
+  if (Options.Json)
+    return std::make_unique<TJsonReport>(Console.Out);
+  if (Console.Terminal)
+    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal, Summary);
+  return std::make_unique<TPlainReport>(Console.Out, Hosts, Summary);
+}
 
 std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
 {
@@ -103,5 +105,5 @@ int WithRunReport(int Status, const TFwuOptions& Options, TRunFacts Run, const s
   if (Failure.empty())
     return Status;
   Console.Err << FwuProgram << ": the report was not written: " << PrintableText(Failure) << std::endl;
-  return Status == 0 ? 1 : Status;
+  return Status == FwuExit::Done ? FwuExit::Failed : Status;
 }

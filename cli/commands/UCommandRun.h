@@ -1,6 +1,6 @@
-// What the commands that work on named devices (versions, send) share: the
-// hosts collected and looked up, the report the output calls for, and the end
-// of the run with its report (--report).
+// What the commands that work on devices share: the hosts collected and
+// looked up (versions, send), the report the output calls for (scan too), and
+// the end of the run with its report (--report).
 #pragma once
 
 #include "cli/commands/UConsole.h"
@@ -10,6 +10,7 @@
 #include "cli/device/UHostList.h"
 #include "cli/report/UReport.h"
 #include "cli/report/UReportOutput.h"
+#include "cli/report/UReportText.h"
 #include "cli/report/URunReport.h"
 #include "net/UDeviceLookup.h"
 #include "stream/UStream.h"
@@ -26,8 +27,14 @@ std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLo
 // The devices as the technician named them: what the reports show.
 std::vector<std::string> HostsOf(const std::vector<TNamedDevice>& Devices);
 
-// The report --json or the console calls for, watched by Output. Images, one
-// per host, are the uploads whose progress a terminal shows; none for versions.
+// The report --json or the console calls for: JSON lines, the terminal's
+// live lines, or plain lines. Images, one per host, are the uploads whose
+// progress a terminal shows; none for versions and scan. Summary closes the
+// plain and terminal forms (ScanSummaryText for scan).
+std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
+                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images,
+                                    TSummaryText Summary = SummaryText);
+// The same, watched by Output.
 std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TConsole& Console,
                                            TReportOutput& Output, const std::vector<std::string>& Hosts,
                                            std::vector<const TStream*> Images);

@@ -3,13 +3,11 @@
 // terminals only).
 #pragma once
 
+#include "cli/report/UJsonSchema.h"
 #include "cli/report/UTerminalReport.h"
 
 #include <optional>
 #include <ostream>
-
-// The program's name, as its error lines begin.
-inline constexpr char FwuProgram[] = "zarno-fwu";
 
 struct TConsole {
   std::ostream& Out;

@@ -1,5 +1,6 @@
 #include "cli/commands/UDeviceRun.h"
 
+#include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"
 
 #include <algorithm>
@@ -95,6 +96,6 @@ int RunExitCode(const std::vector<TDeviceResult>& Results)
   };
   // A stopped run says so first, whatever failed before the stop.
   if (Any(TOutcome::Cancelled))
-    return 130;
-  return Any(TOutcome::Failed) ? 1 : 0;
+    return FwuExit::Stopped;
+  return Any(TOutcome::Failed) ? FwuExit::Failed : FwuExit::Done;
 }

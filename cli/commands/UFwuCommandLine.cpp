@@ -1,5 +1,6 @@
 #include "cli/commands/UFwuCommandLine.h"
 
+#include "cli/device/UExitStatus.h"
 #include "program/UUsageError.h"
 #include "program/UToolCommandLine.h"
 #include "upload/UFtpClient.h"
@@ -11,10 +12,30 @@ const char Description[] =
     "asks them for their versions, checks a package once and uploads it to every device,\n"
     "and finds the devices that answer on a network.";
 
-const char Footer[] =
-    "Exit status: 0 every device done (or verified); 1 a device failed (the others still ran to the end)\n"
-    "or the system failed the program; 2 bad usage or a refused package; 130 stopped by Ctrl+C.\n"
-    "Run \"zarno-fwu COMMAND --help\" for the options of a command.";
+std::string Footer()
+{
+  using namespace FwuExit;
+  return "Exit status: " + std::to_string(Done) + " every device done (or verified); " + std::to_string(Failed) +
+         " a device failed (the others still ran to the end)\nor the system failed the program; " +
+         std::to_string(Refused) + " bad usage or a refused package; " + std::to_string(Stopped) +
+         " stopped by Ctrl+C.\nRun \"zarno-fwu COMMAND --help\" for the options of a command.";
+}
+
+void AddJobsOption(CLI::App& Command, TFwuOptions& Options, const char* What)
+{
+  Command.add_option("-j,--jobs", Options.Jobs, What)
+      ->type_name("N")
+      ->check(CLI::Range(1, 256).description(""))
+      ->capture_default_str();
+}
+
+CLI::Option* AddUdpPortOption(CLI::App& Command, TFwuOptions& Options)
+{
+  return Command.add_option("--udp-port", Options.UdpPort, "The devices' version port")
+      ->type_name("PORT")
+      ->check(CLI::Range(1, 65535).description(""))
+      ->capture_default_str();
+}
 
 void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
 {
@@ -22,10 +43,7 @@ void AddDeviceOptions(CLI::App& Command, TFwuOptions& Options)
   Command.add_option("--hosts", Options.HostsFile,
                      "File of devices, one a line; blank lines and # comments are skipped")
       ->type_name("FILE");
-  Command.add_option("-j,--jobs", Options.Jobs, "How many devices at once")
-      ->type_name("N")
-      ->check(CLI::Range(1, 256).description(""))
-      ->capture_default_str();
+  AddJobsOption(Command, Options, "How many devices at once");
   Command.add_flag("--json", Options.Json, "One JSON object per line for each device, for scripts");
 }
 
@@ -67,12 +85,7 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
                     "Read each device's versions before the upload and again after it, until they change; "
                     "\"verified\" only when they did")
           ->group(VerifyGroup);
-  Send.add_option("--udp-port", Options.UdpPort, "The devices' version port")
-      ->type_name("PORT")
-      ->check(CLI::Range(1, 65535).description(""))
-      ->capture_default_str()
-      ->needs(Verify)
-      ->group(VerifyGroup);
+  AddUdpPortOption(Send, Options)->needs(Verify)->group(VerifyGroup);
   Send.add_option("--verify-timeout", Options.VerifyTimeoutS,
                   "How long a device may take to report new versions after it confirmed the image")
       ->type_name("SECONDS")
@@ -81,7 +94,8 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->needs(Verify)
       ->group(VerifyGroup);
   Send.add_option("--verify-interval-ms", Options.VerifyIntervalMs,
-                  "The pause before the first reading after the upload; each further one doubles, up to 8 s")
+                  "The pause before the first reading after the upload; each further one doubles, up to " +
+                      std::to_string(TVerifySettings::DefaultLongestPause.count()) + " s")
       ->type_name("MS")
       ->check(CLI::Range(1, 60000).description(""))
       ->capture_default_str()
@@ -101,34 +115,32 @@ void AddVerifyOptions(CLI::App& Send, TFwuOptions& Options)
       ->group(VerifyGroup);
 }
 
-const char ScanFooter[] =
-    "Without a RANGE, the /24 network of each IPv4 adapter of this PC that is up and not loopback\n"
-    "is scanned, and the adapters are named first. A network of a prefix below /31 leaves out its\n"
-    "first address (the network's) and its last (the broadcast); at most 65536 addresses in all.\n"
-    "Each address gets the version handshake at most twice (the second only when the first had\n"
-    "no answer); those that answer are asked for their versions. Exit status: 0 a device was\n"
-    "found; 1 none answered; 2 bad usage; 130 stopped by Ctrl+C.";
+std::string ScanFooter()
+{
+  using namespace FwuExit;
+  return "Without a RANGE, the /24 network of each IPv4 adapter of this PC that is up and not loopback\n"
+         "is scanned, and the adapters are named first. A network of a prefix below /31 leaves out its\n"
+         "first address (the network's) and its last (the broadcast); at most 65536 addresses in all.\n"
+         "Each address gets the version handshake at most twice (the second only when the first had\n"
+         "no answer); those that answer are asked for their versions. Exit status: " +
+         std::to_string(Done) + " a device was\nfound; " + std::to_string(Failed) + " none answered; " +
+         std::to_string(Refused) + " bad usage; " + std::to_string(Stopped) + " stopped by Ctrl+C.";
+}
 
 void DescribeScan(CLI::App& App, TFwuOptions& Options)
 {
   CLI::App* Scan =
       App.add_subcommand("scan", "Find the devices that answer the version query on ranges of addresses");
-  Scan->footer(ScanFooter);
+  Scan->footer(ScanFooter());
   Scan->add_option("RANGE", Options.Ranges,
                    "An address, a network A.B.C.D/N (N from 16 to 32) or a run A.B.C.D-E in the last group");
   Scan->add_option("--rate", Options.ScanRate, "How many handshake datagrams a second, at most")
       ->type_name("N")
       ->check(CLI::Range(1, 100000).description(""))
       ->capture_default_str();
-  Scan->add_option("-j,--jobs", Options.Jobs, "How many found devices are asked for their versions at once")
-      ->type_name("N")
-      ->check(CLI::Range(1, 256).description(""))
-      ->capture_default_str();
+  AddJobsOption(*Scan, Options, "How many found devices are asked for their versions at once");
   Scan->add_flag("--json", Options.Json, "One JSON object per line for each device found, for scripts");
-  Scan->add_option("--udp-port", Options.UdpPort, "The devices' version port")
-      ->type_name("PORT")
-      ->check(CLI::Range(1, 65535).description(""))
-      ->capture_default_str();
+  AddUdpPortOption(*Scan, Options);
 }
 
 // The run's report, for versions and send alike.
@@ -179,7 +191,7 @@ void AddRetryOptions(CLI::App& Send, TFwuOptions& Options)
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
 {
   App.description(Description);
-  App.footer(Footer);
+  App.footer(Footer());
   AddVersionFlag(App);
   // At most one; none is refused after the parse, so that an unknown option
   // is named before a missing command.
@@ -187,10 +199,7 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
 
   CLI::App* Versions = App.add_subcommand("versions", "Ask each device for its main and co-processor firmware versions");
   AddDeviceOptions(*Versions, Options);
-  Versions->add_option("--udp-port", Options.UdpPort, "The devices' version port")
-      ->type_name("PORT")
-      ->check(CLI::Range(1, 65535).description(""))
-      ->capture_default_str();
+  AddUdpPortOption(*Versions, Options);
   AddReportOption(*Versions, Options);
 
   CLI::App* Send = App.add_subcommand("send", "Check a package once, then upload it to each device");

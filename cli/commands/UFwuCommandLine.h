@@ -2,7 +2,10 @@
 // their help texts.
 #pragma once
 
+#include "cli/device/URetry.h"
+#include "cli/device/UVerifyRun.h"
 #include "net/UDeviceProtocol.h"
+#include "version/UVersionScan.h"
 
 #include <CLI/CLI.hpp>
 
@@ -30,20 +33,21 @@ struct TFwuOptions {
 
   // send --verify: the versions read again after the upload until they change.
   bool Verify = false;
-  int VerifyTimeoutS = 120;     // from the device's confirmation on
-  int VerifyIntervalMs = 1000;  // the first pause; each further one doubles, up to 8 s
+  int VerifyTimeoutS = static_cast<int>(TVerifySettings::DefaultTimeout.count());  // from the device's confirmation on
+  int VerifyIntervalMs = static_cast<int>(TVerifySettings::DefaultFirstPause.count());  // the first pause; each
+                                                                                      // further one doubles
   std::optional<std::array<int, 3>> ExpectMain;  // "verified" means exactly these, when set
   std::optional<int> ExpectCop;
 
   // scan: the ranges named (none: the networks of this PC's adapters) and
   // the pace of its handshakes, in datagrams a second.
   std::vector<std::string> Ranges;
-  int ScanRate = 200;
+  int ScanRate = TScanSettings::DefaultRate;
 
   // Tries, the run's report, and sending again to the devices of a report
   // that did not end well.
   int Retries = 0;              // send
-  double RetryPauseSeconds = 5;  // send: between two tries of a device
+  double RetryPauseSeconds = TRetrySettings::DefaultPause.count() / 1000.0;  // send: between two tries of a device
   std::string ReportFile;       // versions, send: empty for none
   std::string OnlyFailed;       // send: the report whose failed devices are sent to
 };

@@ -2,6 +2,7 @@
 // at once and reports each as cancelled; a second one ends the program on the
 // spot. A report that cannot be written ends nothing: the devices run to
 // their end.
+#include "cli/device/UExitStatus.h"
 #include "cli/commands/UFwuProgram.h"
 #include "cli/commands/UStandardStreams.h"
 #include "cli/report/UTerminal.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
   SignalThread.join();
   Signals.clear();
   // Stopped by a signal: end by it too, so that a calling script stops as well.
-  if (Status == 130 && Received.load() != 0) {
+  if (Status == FwuExit::Stopped && Received.load() != 0) {
     std::cout.flush();
     std::signal(Received.load(), SIG_DFL);
     std::raise(Received.load());

@@ -1,5 +1,6 @@
 #include "cli/commands/UFwuProgram.h"
 
+#include "cli/device/UExitStatus.h"
 #include "cli/commands/UFwuCommandLine.h"
 #include "cli/commands/UInspectCommand.h"
 #include "cli/commands/UScanCommand.h"
@@ -32,14 +33,14 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
       return Output.ExitStatus(RunScan(Options, Console, Output, Cancel, Adapters));
     }
   } catch (const ECancelled&) {
-    return 130;
+    return FwuExit::Stopped;
   } catch (const EUsage& Error) {
     return ReportUsageError(FwuProgram, Error.what(), Console.Err);
   } catch (const std::exception& Error) {
     // The system failed the program itself (no memory, no thread): said in
     // one line, as a failure.
     Console.Err << FwuProgram << ": " << Error.what() << std::endl;
-    return 1;
+    return FwuExit::Failed;
   }
-  return 2;
+  return FwuExit::Refused;
 }

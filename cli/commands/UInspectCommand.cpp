@@ -1,5 +1,6 @@
 #include "cli/commands/UInspectCommand.h"
 
+#include "cli/device/UExitStatus.h"
 #include "cli/commands/UPackageInspect.h"
 
 #include <ZarnoBuildSettings.h>
@@ -9,10 +10,10 @@ int RunInspect(const TFwuOptions& Options, const TConsole& Console)
   try {
     return InspectPackage(Options.Package, Console.Out, ZarnoBuildSettings::PackageKey,
                           ZarnoBuildSettings::PackageIV)
-               ? 0
-               : 2;
+               ? FwuExit::Done
+               : FwuExit::Refused;
   } catch (const std::exception& Error) {
     Console.Err << FwuProgram << ": " << Error.what() << std::endl;
-    return 2;
+    return FwuExit::Refused;
   }
 }

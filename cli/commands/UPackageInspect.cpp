@@ -1,5 +1,6 @@
 #include "cli/commands/UPackageInspect.h"
 
+#include "cli/device/UTextEscape.h"
 #include "checksum/UZarnoCRC32.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageType.h"
@@ -27,25 +28,6 @@ void Field(std::ostream& Out, const char* Name, const std::string& Value)
 std::string Bytes(std::int64_t Count) { return std::to_string(Count) + " bytes"; }
 
 }  // namespace
-
-std::string PrintableLatin1(const std::uint8_t* Bytes, std::size_t Count)
-{
-  std::string Text;
-  for (std::size_t I = 0; I < Count; ++I) {
-    const std::uint8_t B = Bytes[I];
-    if (B < 0x20 || (B >= 0x7F && B < 0xA0)) {
-      char Escape[5];
-      std::snprintf(Escape, sizeof Escape, "\\x%02X", B);
-      Text += Escape;
-    } else if (B < 0x80) {
-      Text += static_cast<char>(B);
-    } else {
-      Text += static_cast<char>(0xC0 | (B >> 6));
-      Text += static_cast<char>(0x80 | (B & 0x3F));
-    }
-  }
-  return Text;
-}
 
 bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8_t (&Key)[32],
                     const std::uint8_t (&IV)[16])

@@ -15,5 +15,3 @@
 bool InspectPackage(const std::string& Path, std::ostream& Out, const std::uint8_t (&Key)[32],
                     const std::uint8_t (&IV)[16]);
 
-// Bytes as ISO 8859-1 in UTF-8; control characters as \xNN.
-std::string PrintableLatin1(const std::uint8_t* Bytes, std::size_t Count);

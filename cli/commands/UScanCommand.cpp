@@ -1,11 +1,12 @@
 #include "cli/commands/UScanCommand.h"
 
-#include "cli/report/UJsonReport.h"
-#include "cli/report/UPlainReport.h"
-#include "cli/report/UTerminalReport.h"
+#include "cli/commands/UCommandRun.h"
+#include "cli/commands/UDeviceRun.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UVersionsRun.h"
-#include "cli/commands/UDeviceRun.h"
+#include "cli/report/UJsonReport.h"
+#include "cli/report/UReportText.h"
 #include "net/UAddressRange.h"
 #include "program/UUsageError.h"
 #include "version/UVersionScan.h"
@@ -15,16 +16,6 @@
 
 namespace {
 
-std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts)
-{
-  if (Options.Json)
-    return std::make_unique<TJsonReport>(Console.Out);
-  if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::vector<const TStream*>{}, *Console.Terminal,
-                                             ScanSummaryText);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts, ScanSummaryText);
-}
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
 {
@@ -78,8 +69,8 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
       Notes << Line << std::endl;
     Output.Check();
     if (Networks.Ranges.empty()) {
-      Console.Err << "zarno-fwu: this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
-      return 1;
+      Console.Err << FwuProgram << ": this PC has no IPv4 adapter that is up; name the range to scan" << std::endl;
+      return FwuExit::Failed;
     }
     Ranges = Networks.Ranges;
   }
@@ -116,7 +107,7 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     Console.Err << "zarno-fwu: the system refused to send to " << (Refused == 1 ? "the address" : "every address")
                 << " of the scan: nothing was probed" << std::endl;
     Output.Check();
-    return 3;
+    return FwuExit::NothingSent;
   }
   if (Answered.empty()) {
     TReportOutput::BeforeWrite();
@@ -126,13 +117,13 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
       Notes << " (" << Refused << " not probed)";
     Notes << "." << std::endl;
     Output.Check();
-    return 1;
+    return FwuExit::Failed;
   }
 
   std::vector<std::string> Hosts;
   for (const std::uint32_t Address : Answered)
     Hosts.push_back(AddressText(NumberOctets(Address)));
-  TWatchedReport Report(MakeReport(Options, Console, Hosts), Output);
+  TWatchedReport Report(MakeReport(Options, Console, Hosts, {}, ScanSummaryText), Output);
   const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
     const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
     TDeviceResult Result = QueryVersions(Named, Options.UdpPort, Cancel, OnStep);
@@ -145,6 +136,6 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   });
   if (std::any_of(Results.begin(), Results.end(),
                   [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
-    return 130;
-  return 0;
+    return FwuExit::Stopped;
+  return FwuExit::Done;
 }

@@ -2,7 +2,7 @@
 
 #include "cli/commands/UCommandRun.h"
 #include "cli/commands/UDeviceRun.h"
-#include "cli/commands/UPackageInspect.h"
+#include "cli/device/UExitStatus.h"
 #include "cli/device/URetry.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UUploadRun.h"
@@ -88,11 +88,11 @@ std::optional<int> TakeOnlyFailed(TFwuOptions& Options, const TConsole& Console)
     if (!Options.Json)
       Console.Out << "Every device of " << PrintableText(Options.OnlyFailed) << " ended well: nothing to send."
                   << std::endl;
-    return 0;
+    return FwuExit::Done;
   }
   if (!Only.Refusal.empty()) {
     Console.Err << FwuProgram << ": " << PrintableText(Only.Refusal) << std::endl;
-    return 2;
+    return FwuExit::Refused;
   }
   // A redo proves as much as the run it redoes, unless the options say otherwise.
   const bool VerifyTaken = Only.Report.Verify && !Options.Verify;
@@ -239,7 +239,7 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   TSendPackage Package;
   if (!LoadSendPackage(Options, Package, Run, Console))
-    return 2;
+    return FwuExit::Refused;
   TReportOutput::BeforeWrite();
   SayPackage(Options, Package, Devices.size(), Console);
   Output.Check();

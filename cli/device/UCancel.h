@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +34,16 @@ public:
       throw ECancelled{};
   }
 
+  // Waits Pause, or less when the stop is asked for, woken by it: true when
+  // it was. Raises nothing.
+  bool Wait(std::chrono::steady_clock::duration Pause) const;
+  // Waits Pause; raises ECancelled when the stop comes first.
+  void Pause(std::chrono::steady_clock::duration Pause) const
+  {
+    if (Wait(Pause))
+      throw ECancelled{};
+  }
+
   // Registers Cut for as long as it lives; Cut runs with the registry locked,
   // so the scope's owner cannot go away while its cut runs.
   class TScope {
@@ -48,7 +60,8 @@ public:
 
 private:
   std::atomic<bool> FRequested{false};
-  std::mutex FMutex;
+  mutable std::mutex FMutex;
+  mutable std::condition_variable FStopped;
   std::map<std::uint64_t, std::function<void()>> FCuts;
   std::uint64_t FNextId = 0;
 };

@@ -56,8 +56,3 @@ struct TDeviceResult {
   bool Retryable = false;
   std::string LocalAddress;  // this PC's address that reached the device (scan, send); empty when none did
 };
-
-// "versions", "connect", "upload", "confirm", "verify".
-const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified", "found".
-const char* OutcomeName(TOutcome Outcome);

@@ -7,15 +7,15 @@ namespace {
 // What to check when a device does not answer at all.
 const char CheckTheDevice[] = ": check the address, that the device is on and that this PC is in its subnet.";
 
-std::string Seconds(std::chrono::milliseconds Duration)
+}  // namespace
+
+std::string DurationText(std::chrono::milliseconds Duration)
 {
   const auto Count = Duration.count();
   if (Count % 1000 == 0)
     return std::to_string(Count / 1000) + " s";
   return std::to_string(Count) + " ms";
 }
-
-}  // namespace
 
 std::string UploadFailureText(TFtpFailure Kind, const TUploadFailureContext& C)
 {
@@ -31,7 +31,7 @@ std::string UploadFailureText(TFtpFailure Kind, const TUploadFailureContext& C)
            " packages): check that this package is meant for this device.";
   case TFtpFailure::NoDataConnection:
     return "The device did not open the data connection to port " + std::to_string(C.DataPort) +
-           " of this PC within " + Seconds(C.DataConnectTimeout) +
+           " of this PC within " + DurationText(C.DataConnectTimeout) +
            ". The most common cause is a firewall on this PC refusing the device's connection back to that "
            "port: allow incoming TCP connections from " + C.Host + " to this program, then send again.";
   case TFtpFailure::TransferBroken:
@@ -64,4 +64,11 @@ std::string NoVersionsText(const std::string& Host, std::uint16_t UdpPort)
 std::string QueryFailureText(const std::string& Host, std::uint16_t UdpPort)
 {
   return "Cannot ask " + Host + " for its versions on UDP port " + std::to_string(UdpPort) + CheckTheDevice;
+}
+
+void MarkCancelled(TDeviceResult& Result)
+{
+  Result.Outcome = TOutcome::Cancelled;
+  Result.Error = CancelledText;
+  Result.Detail.clear();
 }

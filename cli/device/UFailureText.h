@@ -3,6 +3,7 @@
 // FTP client's own description goes beside it as the detail.
 #pragma once
 
+#include "cli/device/UDeviceResult.h"
 #include "net/UDeviceProtocol.h"
 #include "upload/UFtpClient.h"
 #include "upload/UFtpError.h"
@@ -25,8 +26,13 @@ struct TUploadFailureContext {
 
 std::string UploadFailureText(TFtpFailure Kind, const TUploadFailureContext& Context);
 
+// A setting's duration in a sentence: "2 s" in whole seconds, "1500 ms" otherwise.
+std::string DurationText(std::chrono::milliseconds Duration);
+
 // The error of a device whose work the stop (Ctrl+C) cut or never let begin.
 inline constexpr char CancelledText[] = "Cancelled.";
+// Result ends as cancelled, in the step it reached, with that error and no detail.
+void MarkCancelled(TDeviceResult& Result);
 
 // A version query that got no valid answer: "Connection failed." and what to check.
 std::string NoVersionsText(const std::string& Host, std::uint16_t UdpPort);

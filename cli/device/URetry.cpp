@@ -2,28 +2,6 @@
 
 #include "cli/device/UFailureText.h"
 
-#include <condition_variable>
-#include <mutex>
-
-namespace {
-
-// Waits Pause, or less when the stop is asked for; true when it was.
-bool PauseUnlessStopped(std::chrono::milliseconds Pause, TCancel& Cancel)
-{
-  std::mutex Lock;
-  std::condition_variable Stopped;
-  bool Cut = false;
-  const TCancel::TScope Scope(Cancel, [&] {
-    std::lock_guard Guard(Lock);
-    Cut = true;
-    Stopped.notify_all();
-  });
-  std::unique_lock Guard(Lock);
-  return Stopped.wait_for(Guard, Pause, [&] { return Cut || Cancel.Requested(); });
-}
-
-}  // namespace
-
 TDeviceResult RunWithRetries(const TRetrySettings& Settings, TCancel& Cancel, const std::function<TDeviceResult()>& Try,
                              const std::function<void(const TDeviceResult& Failed, int NextTry, int Tries)>& OnRetry)
 {
@@ -36,10 +14,8 @@ TDeviceResult RunWithRetries(const TRetrySettings& Settings, TCancel& Cancel, co
     if (Result.Outcome != TOutcome::Failed || !Result.Retryable || Count == Tries)
       break;
     OnRetry(Result, Count + 1, Tries);
-    if (PauseUnlessStopped(Settings.Pause, Cancel)) {
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
-      Result.Detail.clear();
+    if (Cancel.Wait(Settings.Pause)) {
+      MarkCancelled(Result);
       break;
     }
   }

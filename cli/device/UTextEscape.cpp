@@ -12,7 +12,38 @@ std::string ByteEscape(unsigned char Byte)
   return Text;
 }
 
+void AppendLatin1(std::string& Utf8, std::uint8_t Byte)
+{
+  if (Byte < 0x80) {
+    Utf8 += static_cast<char>(Byte);
+  } else {
+    Utf8 += static_cast<char>(0xC0 | (Byte >> 6));
+    Utf8 += static_cast<char>(0x80 | (Byte & 0x3F));
+  }
+}
+
 }  // namespace
+
+std::string Latin1ToUtf8(std::string_view Bytes)
+{
+  std::string Utf8;
+  for (const char Char : Bytes)
+    AppendLatin1(Utf8, static_cast<std::uint8_t>(Char));
+  return Utf8;
+}
+
+std::string PrintableLatin1(const std::uint8_t* Bytes, std::size_t Count)
+{
+  std::string Text;
+  for (std::size_t I = 0; I < Count; ++I) {
+    const std::uint8_t Byte = Bytes[I];
+    if (Byte < 0x20 || (Byte >= 0x7F && Byte < 0xA0))
+      Text += ByteEscape(Byte);
+    else
+      AppendLatin1(Text, Byte);
+  }
+  return Text;
+}
 
 std::size_t Utf8SequenceLength(std::string_view Text, std::size_t Pos)
 {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t Pos);
 // the other C0 controls (escape is "\x1b"), for DEL and for bytes that are
 // no UTF-8, "\u0080" to "\u009f" for the C1 controls. Other characters stay.
 std::string PrintableText(std::string_view Text);
+
+// ISO 8859-1 bytes (a package's version text) as UTF-8.
+std::string Latin1ToUtf8(std::string_view Bytes);
+// ISO 8859-1 bytes in UTF-8, with the C0 and C1 controls and DEL written "\xNN".
+std::string PrintableLatin1(const std::uint8_t* Bytes, std::size_t Count);
 
 // Text as it is, for a JSON string (whose writer escapes the control
 // characters itself), but each byte that is no UTF-8 written "\xNN".

@@ -72,8 +72,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
     if (Result.Step == TStep::Upload && Image.Size() > 0 && Image.Position() >= Image.Size())
       Result.Step = TStep::Confirm;
     if (Error.Kind() == TFtpFailure::Cancelled || Cancel.Requested()) {
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
+      MarkCancelled(Result);
     } else if (Error.Kind() == TFtpFailure::SystemLimit) {
       MarkSystemLimit(Result, Error.what());
     } else {
@@ -86,8 +85,7 @@ TDeviceResult UploadImage(const TNamedDevice& Device, const TUploadSettings& Set
       Result.Retryable = Result.Step != TStep::Confirm && Device.Address && NetworkFailure(Error.Kind());
     }
   } catch (const ECancelled&) {
-    Result.Outcome = TOutcome::Cancelled;
-    Result.Error = CancelledText;
+    MarkCancelled(Result);
   } catch (const std::exception& Error) {
     Result.Outcome = TOutcome::Failed;
     Result.Error = UploadFailureText(TFtpFailure::Other, {});

@@ -16,14 +16,10 @@ using TClock = std::chrono::steady_clock;
 
 std::string MainText(const std::array<int, 3>& Main) { return TDeviceVersions{Main, 0}.MainText(); }
 
-// Waits until Until, looking for Ctrl+C every 20 ms.
+// Waits until Until; Ctrl+C ends the wait at once.
 void PauseUntil(TClock::time_point Until, const TCancel& Cancel)
 {
-  for (TClock::time_point Now = TClock::now(); Now < Until; Now = TClock::now()) {
-    Cancel.Check();
-    std::this_thread::sleep_for(std::min<TClock::duration>(Until - Now, std::chrono::milliseconds(20)));
-  }
-  Cancel.Check();
+  Cancel.Pause(Until - TClock::now());
 }
 
 // One version query; nothing when the device does not answer.
@@ -49,15 +45,6 @@ bool Matches(const TDeviceVersions& Versions, const TVerifySettings& Settings)
 {
   return (!Settings.ExpectMain || Versions.Main == *Settings.ExpectMain) &&
          (!Settings.ExpectCop || Versions.Cop == *Settings.ExpectCop);
-}
-
-std::string SecondsText(std::chrono::milliseconds Time)
-{
-  const auto Count = Time.count();
-  if (Count % 1000 == 0)
-    return std::to_string(Count / 1000) + " s";
-  return std::to_string(Count / 1000) + "." + std::to_string(Count % 1000 / 100) + std::to_string(Count % 100 / 10) +
-         std::to_string(Count % 10) + " s";
 }
 
 }  // namespace
@@ -111,7 +98,7 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
       if (TClock::now() >= Deadline)
         break;
     }
-    const std::string After = " after " + SecondsText(Settings.Timeout);
+    const std::string After = " after " + DurationText(Settings.Timeout);
     if (!Answered)
       Fail("no longer answers the version query" + After +
            ": the device may still be restarting, or did not come back (raise --verify-timeout for a slow one)");
@@ -122,8 +109,7 @@ void VerifyUpload(const TNamedDevice& Device, const TVerifySettings& Settings, c
            (Settings.Expects() ? ", not the expected " + ExpectedText(Settings) : std::string()) +
            ": the device has not taken the image, or takes longer (see --verify-timeout)");
   } catch (const ECancelled&) {
-    Result.Outcome = TOutcome::Cancelled;
-    Result.Error = CancelledText;
+    MarkCancelled(Result);
   } catch (const std::system_error& Error) {
     MarkSystemLimit(Result, Error.what());
   } catch (const std::exception& Error) {
@@ -157,8 +143,7 @@ TDeviceResult SendAndVerify(const TNamedDevice& Device, const TUploadSettings& U
       VerifyUpload(Device, Verify, Cancel, Result);
     } catch (const ECancelled&) {
       Result.Step = TStep::Verify;
-      Result.Outcome = TOutcome::Cancelled;
-      Result.Error = CancelledText;
+      MarkCancelled(Result);
     }
   }
   Result.Seconds = std::chrono::duration<double>(TClock::now() - Start).count();

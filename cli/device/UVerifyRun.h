@@ -22,13 +22,17 @@
 #include <string>
 
 struct TVerifySettings {
+  static constexpr std::chrono::seconds DefaultTimeout{120};
+  static constexpr std::chrono::milliseconds DefaultFirstPause{1000};
+  static constexpr std::chrono::seconds DefaultLongestPause{8};
+
   std::uint16_t Port = DeviceVersionPort;  // the device's version responder
   // From the device's confirmation on; the last query may end after it.
-  std::chrono::milliseconds Timeout{120000};
+  std::chrono::milliseconds Timeout = DefaultTimeout;
   // The pause before the first query after the upload; each further pause
   // doubles, up to LongestPause.
-  std::chrono::milliseconds FirstPause{1000};
-  std::chrono::milliseconds LongestPause{8000};
+  std::chrono::milliseconds FirstPause = DefaultFirstPause;
+  std::chrono::milliseconds LongestPause = DefaultLongestPause;
   // Set: "verified" means exactly these, also when they did not change.
   std::optional<std::array<int, 3>> ExpectMain;
   std::optional<int> ExpectCop;

@@ -11,11 +11,8 @@
 
 void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
 {
-  // Rests as long as the query allows, but looks for Ctrl+C every 20 ms.
-  Query.SetMessagePump([&Cancel](std::chrono::microseconds MaxRest) {
-    Cancel.Check();
-    std::this_thread::sleep_for(std::min<std::chrono::microseconds>(MaxRest, std::chrono::milliseconds(20)));
-  });
+  // Rests as long as the query allows; Ctrl+C ends the rest at once.
+  Query.SetMessagePump([&Cancel](std::chrono::microseconds MaxRest) { Cancel.Pause(MaxRest); });
 }
 
 TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
@@ -41,8 +38,7 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
       Result.Versions = TDeviceVersions{Query.Main(), Query.Cop()};
     }
   } catch (const ECancelled&) {
-    Result.Outcome = TOutcome::Cancelled;
-    Result.Error = CancelledText;
+    MarkCancelled(Result);
   } catch (const std::system_error& Error) {
     if (IsSocketLimit(Error.code())) {
       MarkSystemLimit(Result, Error.what());

@@ -1,7 +1,6 @@
 // The report for scripts (--json): one JSON object per line for each device
-// as it ends, and nothing else. Fields: "host", "step", "outcome",
-// "versions" ({"main": "2.1.0" or null for an old device firmware, "cop": 12},
-// or null), "bytes", "seconds", "error" and "detail" (null when done).
+// as it ends, and nothing else; its fields are JsonDeviceFields
+// (UJsonSchema.h), each always there, null when not known.
 #pragma once
 
 #include "cli/report/UReport.h"
@@ -27,6 +26,6 @@ private:
 std::string JsonResultLine(const TDeviceResult& Result);
 
 // The line of an address that scan could not probe, because the system
-// refused to send to it: "host", "step" ("probe"), "outcome" ("not_probed")
-// and "error" (Error), without the line end.
+// refused to send to it: a device's fields, with "step" "probe", "outcome"
+// "not_probed" and Error as "error", without the line end.
 std::string JsonNotProbedLine(const std::string& Host, const std::string& Error);

@@ -1,5 +1,7 @@
 #include "cli/report/UReportOutput.h"
 
+#include "cli/device/UExitStatus.h"
+
 #include <cerrno>
 #include <system_error>
 
@@ -19,7 +21,7 @@ void TReportOutput::Check()
 int TReportOutput::ExitStatus(int Status)
 {
   Check();
-  return FLost && Status == 0 ? 1 : Status;
+  return FLost && Status == FwuExit::Done ? FwuExit::Failed : Status;
 }
 
 void TWatchedReport::StepBegun(std::size_t Device, TStep Step)

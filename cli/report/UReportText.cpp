@@ -1,5 +1,7 @@
 #include "cli/report/UReportText.h"
 
+#include "cli/report/UJsonSchema.h"
+
 #include <cstdio>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "cli/report/URunReport.h"
 
 #include "cli/device/UTextEscape.h"
+#include "cli/report/UJsonSchema.h"
 #include "crypto/USha256.h"
 #include "program/UUsageError.h"
 #include "stream/UFileStream.h"
@@ -21,53 +22,6 @@ using TJson = nlohmann::ordered_json;
 
 // Larger than the report of any rack the tool can name.
 constexpr std::int64_t MaxReportSize = 64 * 1024 * 1024;
-
-TJson TextOrNull(const std::string& Text)
-{
-  return Text.empty() ? TJson(nullptr) : TJson(Utf8OrEscaped(Text));
-}
-
-// The version text's ISO 8859-1 bytes as UTF-8.
-std::string Latin1ToUtf8(const std::string& Text)
-{
-  std::string Utf8;
-  for (const char Char : Text) {
-    const auto Byte = static_cast<unsigned char>(Char);
-    if (Byte < 0x80) {
-      Utf8 += Char;
-    } else {
-      Utf8 += static_cast<char>(0xc0 | (Byte >> 6));
-      Utf8 += static_cast<char>(0x80 | (Byte & 0x3f));
-    }
-  }
-  return Utf8;
-}
-
-TJson VersionsJson(const std::optional<TDeviceVersions>& Versions)
-{
-  if (!Versions)
-    return nullptr;
-  return {{"main", Versions->Old() ? TJson(nullptr) : TJson(Versions->MainText())}, {"cop", Versions->Cop}};
-}
-
-TJson DeviceJson(const TNamedDevice& Device, const TDeviceResult& Result)
-{
-  TJson Json;
-  Json["host"] = Utf8OrEscaped(Device.Host);
-  Json["address"] = Device.Address ? TJson(AddressText(*Device.Address)) : TJson(nullptr);
-  Json["local_address"] = TextOrNull(Result.LocalAddress);
-  Json["versions_before"] = VersionsJson(Result.Versions);
-  Json["versions_after"] = VersionsJson(Result.VersionsAfter);
-  Json["outcome"] = OutcomeName(Result.Outcome);
-  const bool Ended = Result.Outcome != TOutcome::Failed && Result.Outcome != TOutcome::Cancelled;
-  Json["step"] = Ended ? TJson(nullptr) : TJson(StepName(Result.Step));
-  Json["error"] = TextOrNull(Result.Error);
-  Json["detail"] = TextOrNull(Result.Detail);
-  Json["tries"] = Result.Tries;
-  Json["bytes"] = Result.Bytes;
-  Json["seconds"] = std::round(Result.Seconds * 1000.0) / 1000.0;
-  return Json;
-}
 
 [[noreturn]] void Refuse(const std::string& Option, const std::string& Path, const std::string& Why)
 {
@@ -138,28 +92,30 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
                           const std::vector<TDeviceResult>& Results)
 {
   TJson Json;
-  Json["tool"] = {{"name", "zarno-fwu"}, {"version", ZarnoVersion::Version}};
-  Json["command"] = Run.Command;
-  Json["started"] = IsoUtcText(Run.Started);
-  Json["ended"] = IsoUtcText(Run.Ended);
+  using namespace JsonField;
+  Json[Tool] = {{ToolName, FwuProgram}, {ToolVersion, ZarnoVersion::Version}};
+  Json[Command] = Run.Command;
+  Json[Started] = IsoUtcText(Run.Started);
+  Json[Ended] = IsoUtcText(Run.Ended);
   if (Run.Package) {
     const TReportedPackage& P = *Run.Package;
-    Json["package"] = {{"file", Utf8OrEscaped(P.File)},
-                       {"sha256", P.Sha256},
-                       {"type", P.Type},
-                       {"remote_name", P.RemoteName},
-                       {"version", Latin1ToUtf8(P.Version)},
-                       {"size", P.Size},
-                       {"image_size", P.ImageSize}};
+    Json[Package] = {{File, Utf8OrEscaped(P.File)},
+                     {Sha256, P.Sha256},
+                     {Type, P.Type},
+                     {RemoteName, P.RemoteName},
+                     {Version, Latin1ToUtf8(P.Version)},
+                     {Size, P.Size},
+                     {ImageSize, P.ImageSize}};
   } else {
-    Json["package"] = nullptr;
+    Json[Package] = nullptr;
   }
-  Json["verify"] = Run.Verify;
-  Json["expect"] = {{"main", Run.ExpectMain ? TJson(MainVersionText(*Run.ExpectMain)) : TJson(nullptr)},
-                    {"cop", Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
-  Json["devices"] = TJson::array();
+  Json[Verify] = Run.Verify;
+  Json[JsonField::Expect] = {
+      {JsonField::Main, Run.ExpectMain ? TJson(MainVersionText(*Run.ExpectMain)) : TJson(nullptr)},
+      {JsonField::Cop, Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
+  Json[JsonField::Devices] = TJson::array();
   for (std::size_t Device = 0; Device < Devices.size() && Device < Results.size(); ++Device)
-    Json["devices"].push_back(DeviceJson(Devices[Device], Results[Device]));
+    Json[JsonField::Devices].push_back(DeviceJson(Results[Device], &Devices[Device]));
   return Json.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n";
 }
 
@@ -195,40 +151,42 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
   if (!Json.is_object())
     Refuse(Option, Path, "is no report of zarno-fwu: it is no JSON object");
   const std::string Top = "the report";
-  const auto& Tool = Member(Json, "tool", TType::object, Option, Path, Top);
-  if (Member(Tool, "name", TType::string, Option, Path, "its tool") != "zarno-fwu")
+  using namespace JsonField;
+  const auto& ReportTool = Member(Json, Tool, TType::object, Option, Path, Top);
+  if (Member(ReportTool, ToolName, TType::string, Option, Path, "its tool") != FwuProgram)
     Refuse(Option, Path, "is no report of zarno-fwu: its tool is another");
-  const bool Verify = Member(Json, "verify", TType::boolean, Option, Path, Top).get<bool>();
+  const bool Verified = Member(Json, Verify, TType::boolean, Option, Path, Top).get<bool>();
 
   TFailedDevices Failed;
-  Failed.Verify = Verify;
+  Failed.Verify = Verified;
   // Reports written before it have no "expect": they expected new versions.
-  if (const auto Expect = Json.find("expect"); Expect != Json.end() && Expect->is_object()) {
-    if (const auto Main = Expect->find("main"); Main != Expect->end() && !Main->is_null()) {
-      Failed.ExpectMain = Main->is_string() ? ReadMainVersion(Main->get<std::string>()) : std::nullopt;
+  if (const auto ReportExpect = Json.find(Expect); ReportExpect != Json.end() && ReportExpect->is_object()) {
+    if (const auto ExpectMain = ReportExpect->find(Main); ExpectMain != ReportExpect->end() && !ExpectMain->is_null()) {
+      Failed.ExpectMain = ExpectMain->is_string() ? ReadMainVersion(ExpectMain->get<std::string>()) : std::nullopt;
       if (!Failed.ExpectMain)
         Refuse(Option, Path, "is no report of zarno-fwu: its expected main version is no version such as 2.2.0");
     }
-    if (const auto Cop = Expect->find("cop"); Cop != Expect->end() && !Cop->is_null()) {
-      if (!Cop->is_number_integer() || Cop->get<int>() < 0 || Cop->get<int>() > 255)
+    if (const auto ExpectCop = ReportExpect->find(Cop); ExpectCop != ReportExpect->end() && !ExpectCop->is_null()) {
+      if (!ExpectCop->is_number_integer() || ExpectCop->get<int>() < 0 || ExpectCop->get<int>() > 255)
         Refuse(Option, Path, "is no report of zarno-fwu: its expected co-processor version is no number 0 to 255");
-      Failed.ExpectCop = Cop->get<int>();
+      Failed.ExpectCop = ExpectCop->get<int>();
     }
   }
-  const auto Package = Json.find("package");
-  if (Package != Json.end() && Package->is_object()) {
+  const auto ReportPackage = Json.find(Package);
+  if (ReportPackage != Json.end() && ReportPackage->is_object()) {
     TReportedPackage Reported;
-    Reported.File = Member(*Package, "file", TType::string, Option, Path, "its package").get<std::string>();
-    Reported.Sha256 = Member(*Package, "sha256", TType::string, Option, Path, "its package").get<std::string>();
+    Reported.File = Member(*ReportPackage, File, TType::string, Option, Path, "its package").get<std::string>();
+    Reported.Sha256 = Member(*ReportPackage, Sha256, TType::string, Option, Path, "its package").get<std::string>();
     Failed.Package = Reported;
   }
-  for (const nlohmann::json& Device : Member(Json, "devices", TType::array, Option, Path, Top)) {
+  for (const nlohmann::json& Device : Member(Json, Devices, TType::array, Option, Path, Top)) {
     if (!Device.is_object())
       Refuse(Option, Path, "is no report of zarno-fwu: a device is no JSON object");
-    const std::string Host = Member(Device, "host", TType::string, Option, Path, "a device").get<std::string>();
-    const std::string Outcome = Member(Device, "outcome", TType::string, Option, Path, "a device").get<std::string>();
+    const std::string Host = Member(Device, JsonField::Host, TType::string, Option, Path, "a device").get<std::string>();
+    const std::string Ended = Member(Device, JsonField::Outcome, TType::string, Option, Path, "a device").get<std::string>();
     ++Failed.Devices;
-    const bool Succeeded = Outcome == "verified" || (Outcome == "done" && !Verify);
+    const bool Succeeded =
+        Ended == OutcomeName(TOutcome::Verified) || (Ended == OutcomeName(TOutcome::Done) && !Verified);
     if (!Succeeded)
       Failed.Hosts.push_back(Host);
   }

@@ -1,7 +1,9 @@
 #include "cli/report/UTerminalReport.h"
 
-#include "cli/report/UReportText.h"
 #include "cli/device/UTextEscape.h"
+#include "cli/report/UJsonSchema.h"
+#include "cli/report/UReportText.h"
+#include "upload/UProgressMonitor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -150,7 +152,7 @@ std::string TTerminalReport::LiveLine(std::size_t Device) const
   case TStep::Confirm: {
     const std::int64_t Size = FImages[Device]->Size();
     const std::int64_t Taken = std::min(FImages[Device]->Position(), Size);
-    const std::int64_t Percent = Size > 0 ? Taken * 100 / Size : 100;
+    const int Percent = ProgressTick(Size, Taken).Percent;
     if (Taken >= Size)
       Line += "100%  " + SizeText(Size) + "  waiting for the device to confirm";
     else

@@ -140,9 +140,11 @@ TEST_F(FwuScan, GoesOnPastAnAddressTheSystemRefusesToSendTo)
   for (const nlohmann::json& Line : JsonLines(Lines.Out))
     Found.emplace(Line.at("host"), Line);
   ASSERT_EQ(Found.size(), 2u) << Lines.Out;
-  EXPECT_EQ(Found.at("127.255.255.255"),
-            nlohmann::json({{"host", "127.255.255.255"}, {"step", "probe"}, {"outcome", "not_probed"},
-                            {"error", "the system refuses to send there: " + Refusal}}));
+  const nlohmann::json& NotProbed = Found.at("127.255.255.255");
+  EXPECT_EQ(NotProbed["step"], "probe");
+  EXPECT_EQ(NotProbed["outcome"], "not_probed");
+  EXPECT_EQ(NotProbed["error"], "the system refuses to send there: " + Refusal);
+  EXPECT_EQ(NotProbed["versions"], nullptr);
   EXPECT_EQ(Found.at("127.0.0.166")["outcome"], "done");
 }
 

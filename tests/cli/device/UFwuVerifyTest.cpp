@@ -208,7 +208,7 @@ TEST(FwuVerifiedResult, ShowsTheVersionsBeforeAndAfter)
 
   TDeviceResult Done;
   Done.Outcome = TOutcome::Done;
-  EXPECT_FALSE(nlohmann::json::parse(JsonResultLine(Done)).contains("versions_after"));
+  EXPECT_EQ(nlohmann::json::parse(JsonResultLine(Done)).at("versions_after"), nullptr);
   EXPECT_EQ(SummaryText({Result, Done, Result}), "3 devices: 1 done, 2 verified.");
   EXPECT_EQ(RunExitCode({Result, Done}), 0);
   TDeviceResult Failed = Result;

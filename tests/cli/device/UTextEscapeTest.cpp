@@ -39,4 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
         TEscapeCase{"CutShort", "ab\xE2\x82", "ab\\xe2\\x82", "ab\\xe2\\x82"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A package's version text is ISO 8859-1: each byte its character in UTF-8,
+// the controls written out with the same "\xNN" as every other text (the
+// package's inspection once wrote them in capitals).
+TEST(Latin1Text, IsUtf8WithItsControlsWrittenOut)
+{
+  const std::string Bytes("K\xF6ln\x1B[2J\x85\xA0\xFF\x7F", 12);
+  EXPECT_EQ(Latin1ToUtf8(Bytes), "K\xC3\xB6ln\x1B[2J\xC2\x85\xC2\xA0\xC3\xBF\x7F");
+  EXPECT_EQ(PrintableLatin1(reinterpret_cast<const std::uint8_t*>(Bytes.data()), Bytes.size()),
+            "K\xC3\xB6ln\\x1b[2J\\x85\xC2\xA0\xC3\xBF\\x7f");
+}
+
 }  // namespace

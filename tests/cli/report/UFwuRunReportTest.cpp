@@ -96,12 +96,12 @@ TEST_F(FwuRunReport, HoldsTheRunThePackageAndEveryDevice)
     EXPECT_EQ(Done["address"], Rack.Host(Index == 0 ? 0 : 1));
     EXPECT_THAT(Done["local_address"].get<std::string>(), MatchesRegex("127\\.[0-9.]+"));
     EXPECT_EQ(Done["outcome"], "done");
-    EXPECT_EQ(Done["step"], nullptr);
+    EXPECT_EQ(Done["step"], "upload");  // where it ended, as in --json
     EXPECT_EQ(Done["error"], nullptr);
     EXPECT_EQ(Done["tries"], 1);
     EXPECT_EQ(Done["bytes"], Package.Body.size());
     EXPECT_TRUE(Done["seconds"].is_number());
-    EXPECT_EQ(Done["versions_before"], nullptr);
+    EXPECT_EQ(Done["versions"], nullptr);
     EXPECT_EQ(Done["versions_after"], nullptr);
   }
   const nlohmann::json& Failed = Devices[1];
@@ -125,7 +125,7 @@ TEST_F(FwuRunReport, VersionsWriteOneToo)
   EXPECT_EQ(Report["command"], "versions");
   EXPECT_EQ(Report["package"], nullptr);
   ASSERT_EQ(Report["devices"].size(), 1u);
-  EXPECT_EQ(Report["devices"][0]["versions_before"], nlohmann::json({{"main", "2.1.0"}, {"cop", 12}}));
+  EXPECT_EQ(Report["devices"][0]["versions"], nlohmann::json({{"main", "2.1.0"}, {"cop", 12}}));
   EXPECT_EQ(Report["devices"][0]["outcome"], "done");
 }
 
