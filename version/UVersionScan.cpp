@@ -33,6 +33,14 @@ std::error_code TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port
 
 std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Timeout)
 {
+  // No wait: only a datagram that is there already, looked for without the
+  // timer (whose wait the system rounds up to a millisecond).
+  if (Timeout <= std::chrono::nanoseconds::zero()) {
+    std::error_code Error;
+    if (FSocket.available(Error) == 0 || Error)
+      return std::nullopt;
+    Timeout = std::chrono::milliseconds(1);
+  }
   const auto Deadline = std::chrono::steady_clock::now() + Timeout;
   for (;;) {
     std::error_code Error = asio::error::would_block;
@@ -83,6 +91,15 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
 {
   using namespace std::chrono;
   constexpr nanoseconds Slice = milliseconds(20);
+  // The system's waits are whole milliseconds: a shorter pause before the
+  // next handshake only takes what has come in, and the pace is kept by
+  // NextSend, on average and over every millisecond (--rate 10000: ten
+  // handshakes a millisecond, never more).
+  constexpr nanoseconds ShortestWait = milliseconds(1);
+  // How late a wait the system ended may be made up by handshakes sent at
+  // once: up to 5 ms of them (50 at --rate 10000, one at the default 200);
+  // after a longer delay the pace starts afresh, never to catch up more.
+  constexpr nanoseconds MadeUp = milliseconds(5);
   const nanoseconds Interval = duration_cast<nanoseconds>(seconds(1)) / std::max(Settings.Rate, 1);
   const std::array<std::uint8_t, 1> Handshake{VersionProtocol::HandshakeByte};
 
@@ -107,6 +124,11 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
       const auto Now = Settings.Clock();
       if (Now >= Deadline)
         return;
+      if (Deadline - Now < ShortestWait) {
+        while (std::optional<TScanDatagram> Datagram = Socket.Receive(nanoseconds::zero()))
+          Take(*Datagram);
+        return;
+      }
       if (std::optional<TScanDatagram> Datagram = Socket.Receive(std::min<nanoseconds>(Deadline - Now, Slice)))
         Take(*Datagram);
     }
@@ -128,8 +150,10 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
         Sent[I] = true;
         Any = true;
       }
-      // Never faster than the rate, also after a pause that left the pace behind.
-      NextSend = std::max(NextSend, Settings.Clock()) + Interval;
+      // Never faster than the rate, also after a pause that left the pace
+      // behind; only a short delay is made up.
+      const auto Now = Settings.Clock();
+      NextSend = (Now - NextSend > MadeUp ? Now : NextSend) + Interval;
     }
     if (!Any)
       break;

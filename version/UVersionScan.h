@@ -33,7 +33,8 @@ public:
   // refusal to send it there (a broadcast address, a firewall of this PC, no
   // route), or no error when it went out.
   virtual std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) = 0;
-  // Waits up to Timeout for one datagram; none when none came.
+  // Waits up to Timeout for one datagram; none when none came. With a
+  // Timeout of 0, only one that is there already.
   virtual std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) = 0;
 };
 

@@ -48,6 +48,8 @@ public:
   std::vector<TSent> Sent;
   std::vector<std::uint32_t> RefusedSends;
   TTime Now{};
+  // How late a wait ends: a system's timer, whose waits are whole milliseconds.
+  std::chrono::nanoseconds Lateness{0};
 
   std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
   {
@@ -79,7 +81,8 @@ public:
       FPending.pop_front();
       return Datagram;
     }
-    Now = Deadline;
+    if (Timeout > std::chrono::nanoseconds::zero())
+      Now = Deadline + Lateness;
     return std::nullopt;
   }
 
@@ -146,6 +149,25 @@ TEST(VersionScan, KeepsToTheRateAndWaitsTheHandshakeWaitAfterEachRound)
   // Two rounds of 100 at 50 a second, each followed by the 100 ms wait.
   EXPECT_GE(Socket.Now - Start, 2 * (99 * 20ms + 100ms));
   EXPECT_LT(Socket.Now - Start, 2 * (100 * 20ms + 100ms) + 5ms);
+}
+
+// At --rate 10000 a handshake is due every 100 us, shorter than any wait of
+// the system, whose waits here end a millisecond late: the scan keeps the
+// rate asked all the same, never more than 5 ms of handshakes ahead of it.
+TEST(VersionScan, ReachesTenThousandASecondThoughTheSystemsWaitsEndLate)
+{
+  TRecordingSocket Socket;
+  Socket.Lateness = 1ms;
+  TScanSettings Settings = SettingsOf(Socket, 10000);
+  Settings.Rounds = 1;
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.0.0.0/20")});
+  ProbeAddresses(Addresses, Socket, Settings);
+  ASSERT_EQ(Socket.Sent.size(), Addresses.size());
+  const auto Sending = Socket.Sent.back().Time - Socket.Sent.front().Time;
+  // 4094 handshakes at 10000 a second: 409 ms, and a few late waits more.
+  EXPECT_LT(Sending, 420ms);
+  for (std::size_t I = 0; I < Socket.Sent.size(); ++I)
+    ASSERT_GE(Socket.Sent[I].Time - Socket.Sent.front().Time + 5ms, I * 100us) << I;
 }
 
 struct TForeignCase {

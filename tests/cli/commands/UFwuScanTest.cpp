@@ -239,12 +239,13 @@ INSTANTIATE_TEST_SUITE_P(
         TScanUsage{"PortZero", {"scan", "127.0.0.1", "--udp-port", "0"}, "--udp-port"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(FwuScanHelp, NamesTheRateItsDefaultAndTheAddressesLeftOut)
+TEST(FwuScanHelp, NamesTheRateItsRangeItsDefaultAndTheAddressesLeftOut)
 {
   const TFwuRun Run = RunScanForTest({"scan", "--help"});
   EXPECT_EQ(Run.Status, 0);
-  EXPECT_THAT(Run.Out, HasSubstr("--rate"));
   EXPECT_THAT(Run.Out, HasSubstr("--rate N=200"));
+  EXPECT_THAT(Run.Out, HasSubstr("(1 to 100000)"));
+  EXPECT_THAT(Run.Out, HasSubstr("3 the system refused to send to every"));
   EXPECT_THAT(Run.Out, HasSubstr("broadcast"));
   EXPECT_THAT(Run.Out, HasSubstr("up and not loopback"));
 }
