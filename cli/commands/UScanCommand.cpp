@@ -80,15 +80,15 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   } catch (const EAddressRangeError& Error) {
     throw EUsage(std::string("RANGE: ") + Error.what());
   }
-  TReportOutput::BeforeWrite();
-  if (!Options.Json)
-    Notes << "Scanning " << Addresses.size() << (Addresses.size() == 1 ? " address" : " addresses") << " at "
-          << Options.ScanRate << " datagrams a second." << std::endl;
-  Output.Check();
-
   TScanSettings Settings;
   Settings.Port = Options.UdpPort;
   Settings.Rate = Options.ScanRate;
+  // The line tells the rate the scan was handed, not the one asked.
+  TReportOutput::BeforeWrite();
+  if (!Options.Json)
+    Notes << "Scanning " << Addresses.size() << (Addresses.size() == 1 ? " address" : " addresses") << " at "
+          << Settings.Rate << " datagrams a second." << std::endl;
+  Output.Check();
   Settings.CheckStop = [&Cancel] { Cancel.Check(); };
   std::size_t Refused = 0;
   Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) {
