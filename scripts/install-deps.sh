@@ -12,6 +12,7 @@ packages=(
   python3 python3-pyftpdlib curl
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
+  nftables
   "$@"
 )
 
