@@ -48,14 +48,17 @@ TEST(ReplaceFileContent, NeverWritesThroughTheOldFileNorALink)
   TTempFolder Folder;
   const auto Name = Folder / "run.json";
   std::ofstream(Name) << "the old report";
-  std::filesystem::create_hard_link(Name, Folder / "second-name.json");
+  std::error_code NoHardLinks;
+  std::filesystem::create_hard_link(Name, Folder / "second-name.json", NoHardLinks);
   std::ofstream(Folder / "victim") << "not to be touched";
   std::error_code NoLinks;
   std::filesystem::create_symlink(Folder / "victim", Folder / "run.json.part", NoLinks);
 
   EXPECT_EQ(ReplaceFileContent(Name, "{}\n"), "");
   EXPECT_EQ(Content(Name), "{}\n");
-  EXPECT_EQ(Content(Folder / "second-name.json"), "the old report");
+  if (!NoHardLinks) {
+    EXPECT_EQ(Content(Folder / "second-name.json"), "the old report");
+  }
   EXPECT_EQ(Content(Folder / "victim"), "not to be touched");
   if (!NoLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(Folder / "run.json.part"));
