@@ -110,12 +110,20 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
   std::vector<bool> Answered(Addresses.size(), false);
   std::vector<bool> Refused(Addresses.size(), false);
 
+  // Counted as they change, so that the progress costs nothing per send.
+  std::size_t Probed = 0;
+  std::size_t Answers = 0;
+  std::size_t Silent = Addresses.size();  // neither answered nor refused
+
   const auto Take = [&](const TScanDatagram& Datagram) {
     if (Datagram.Port != Settings.Port || !IsHandshakeReply(Datagram.Bytes))
       return;
     const auto Found = Index.find(Datagram.Address);
-    if (Found != Index.end() && Sent[Found->second])
+    if (Found != Index.end() && Sent[Found->second] && !Answered[Found->second]) {
       Answered[Found->second] = true;
+      ++Answers;
+      --Silent;
+    }
   };
   // Takes what comes in until Deadline, looking for the stop between receives.
   const auto Listen = [&](steady_clock::time_point Deadline) {
@@ -134,6 +142,11 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
     }
   };
 
+  const auto Progress = [&](int Round, std::size_t Next) {
+    const std::size_t Later = static_cast<std::size_t>(Settings.Rounds - Round - 1) * Silent;
+    Settings.OnProgress(Probed, Answers, Addresses.size() - Next + Later);
+  };
+
   auto NextSend = Settings.Clock();
   for (int Round = 0; Round < Settings.Rounds; ++Round) {
     bool Any = false;
@@ -145,11 +158,14 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
         continue;
       if (const std::error_code Error = Socket.SendTo(Addresses[I], Settings.Port, Handshake)) {
         Refused[I] = true;
+        --Silent;
         Settings.OnRefused(Addresses[I], Error);
       } else {
+        Probed += Sent[I] ? 0 : 1;
         Sent[I] = true;
         Any = true;
       }
+      Progress(Round, I + 1);
       // Never faster than the rate, also after a pause that left the pace
       // behind; only a short delay is made up.
       const auto Now = Settings.Clock();

@@ -75,6 +75,10 @@ struct TScanSettings {
   // Called for an address the system refuses to send to, with its reason;
   // that address is skipped, in later rounds too, and the scan goes on.
   std::function<void(std::uint32_t Address, const std::error_code& Reason)> OnRefused = [](auto, const auto&) {};
+  // Called after each handshake sent and refused: the addresses probed at
+  // least once, those that answered, and the handshakes still to send at
+  // most (the rest of this round, and one per silent address in each later).
+  std::function<void(std::size_t Probed, std::size_t Answered, std::size_t Left)> OnProgress = [](auto, auto, auto) {};
 };
 
 // The addresses (host order) of Addresses that answered a handshake, each

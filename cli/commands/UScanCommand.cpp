@@ -12,9 +12,13 @@
 #include "version/UVersionScan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace {
+
+// A scan expected to take longer shows its progress on a terminal.
+constexpr double ProgressAfterSeconds = 3;
 
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
@@ -90,10 +94,37 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
           << Settings.Rate << " datagrams a second." << std::endl;
   Output.Check();
   Settings.CheckStop = [&Cancel] { Cancel.Check(); };
+  // On a terminal, a scan of more than a few seconds shows how far it is, on
+  // one line that is rewritten at most four times a second and cleared at
+  // its end.
+  const bool ShowProgress =
+      Console.Terminal && !Options.Json &&
+      static_cast<double>(Addresses.size()) * TScanSettings::MaxRounds / Settings.Rate > ProgressAfterSeconds;
+  bool ProgressShown = false;
+  auto LastProgress = std::chrono::steady_clock::now();
+  const auto ClearProgress = [&] {
+    if (ProgressShown)
+      Console.Out << "\r\x1b[K" << std::flush;
+    ProgressShown = false;
+  };
+  if (ShowProgress)
+    Settings.OnProgress = [&](std::size_t Probed, std::size_t Found, std::size_t Left) {
+      const auto Now = std::chrono::steady_clock::now();
+      if (Now - LastProgress < std::chrono::milliseconds(250))
+        return;
+      LastProgress = Now;
+      TReportOutput::BeforeWrite();
+      Console.Out << "\r" << ScanProgressText(Probed, Addresses.size(), Found,
+                                               static_cast<double>(Left) / Settings.Rate)
+                  << "\x1b[K" << std::flush;
+      Output.Check();
+      ProgressShown = true;
+    };
   std::size_t Refused = 0;
   Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) {
     ++Refused;
     TReportOutput::BeforeWrite();
+    ClearProgress();
     Console.Out << RefusedLine(Address, Reason, Options.Json) << std::endl;
     Output.Check();
   };
@@ -102,6 +133,9 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
     TUdpScanSocket Socket;
     Answered = ProbeAddresses(Addresses, Socket, Settings);
   }
+  TReportOutput::BeforeWrite();
+  ClearProgress();
+  Output.Check();
   if (Refused == Addresses.size()) {
     TReportOutput::BeforeWrite();
     Console.Err << "zarno-fwu: the system refused to send to " << (Refused == 1 ? "the address" : "every address")

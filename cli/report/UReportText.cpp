@@ -121,3 +121,9 @@ std::string ScanSummaryText(const std::vector<TDeviceResult>& Results)
     }
   return Text + ".";
 }
+
+std::string ScanProgressText(std::size_t Probed, std::size_t Total, std::size_t Found, double SecondsLeft)
+{
+  return "probed " + std::to_string(Probed) + " of " + std::to_string(Total) + " addresses, " +
+         std::to_string(Found) + " found, about " + Fixed(SecondsLeft, 0) + " s left";
+}

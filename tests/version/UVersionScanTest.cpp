@@ -170,6 +170,33 @@ TEST(VersionScan, ReachesTenThousandASecondThoughTheSystemsWaitsEndLate)
     ASSERT_GE(Socket.Sent[I].Time - Socket.Sent.front().Time + 5ms, I * 100us) << I;
 }
 
+// The progress after each handshake: addresses probed at least once, those
+// that answered, and the handshakes still to send at most, down to none.
+TEST(VersionScan, TellsHowFarItIsAfterEachHandshake)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.2")] = {};
+  TScanSettings Settings = SettingsOf(Socket);
+  struct TProgress {
+    std::size_t Probed, Answered, Left;
+    bool operator==(const TProgress&) const = default;
+  };
+  std::vector<TProgress> Seen;
+  Settings.OnProgress = [&](std::size_t Probed, std::size_t Answered, std::size_t Left) {
+    Seen.push_back({Probed, Answered, Left});
+  };
+  ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.5.1-3")}), Socket, Settings);
+  // Round one: three handshakes, .2 answers before .3's; round two: .1 and .3
+  // again, the rest of a round counted whole until it is passed (at most).
+  const std::vector<TProgress> Expected{{1, 0, 5}, {2, 0, 4}, {3, 1, 2}, {3, 1, 2}, {3, 1, 0}};
+  ASSERT_EQ(Seen.size(), Expected.size());
+  for (std::size_t I = 0; I < Seen.size(); ++I) {
+    EXPECT_EQ(Seen[I].Probed, Expected[I].Probed) << I;
+    EXPECT_EQ(Seen[I].Answered, Expected[I].Answered) << I;
+    EXPECT_EQ(Seen[I].Left, Expected[I].Left) << I;
+  }
+}
+
 struct TForeignCase {
   const char* Name;
   TBehaviour Behaviour;
