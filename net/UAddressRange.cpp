@@ -10,9 +10,11 @@ namespace {
   throw EAddressRangeError("range \"" + std::string(Text) + "\": " + Why);
 }
 
-// A decimal number of one to three digits, or none.
+// A decimal number of one to three digits without a leading zero, or none.
 std::optional<int> SmallNumber(std::string_view Text)
 {
+  if (Text.size() >= 2 && Text[0] == '0')
+    return std::nullopt;
   const auto Digit = [](char C) { return C >= '0' && C <= '9'; };
   if (Text.empty() || Text.size() > 3 || !std::all_of(Text.begin(), Text.end(), Digit))
     return std::nullopt;
@@ -23,6 +25,8 @@ std::optional<int> SmallNumber(std::string_view Text)
 
 std::uint32_t ReadAddress(std::string_view Range, std::string_view Text)
 {
+  if (const std::string_view Group = LeadingZeroGroup(Text); !Group.empty())
+    Refuse(Range, LeadingZeroWhy(Group));
   std::optional<TIPv4Octets> Octets;
   try {
     Octets = ParseDeviceAddress(Text);
@@ -77,6 +81,8 @@ TAddressRange ParseAddressRange(std::string_view Text)
   if (const auto Dash = Text.find('-'); Dash != std::string_view::npos) {
     const std::uint32_t First = ReadAddress(Text, Text.substr(0, Dash));
     const std::optional<int> End = SmallNumber(Text.substr(Dash + 1));
+    if (const std::string_view Group = LeadingZeroGroup(Text.substr(Dash + 1)); !Group.empty())
+      Refuse(Text, LeadingZeroWhy(Group));
     if (!End || *End > 255)
       Refuse(Text, "the last group after \"-\" must be a number from 0 to 255");
     const std::uint32_t Last = (First & 0xFFFFFF00u) | static_cast<std::uint32_t>(*End);

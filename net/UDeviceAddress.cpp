@@ -34,7 +34,25 @@ bool LooksNumeric(std::string_view Text)
 
 }  // namespace
 
-std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text)
+std::string_view LeadingZeroGroup(std::string_view Text)
+{
+  for (std::size_t Start = 0; Start <= Text.size();) {
+    const std::size_t Dot = std::min(Text.find('.', Start), Text.size());
+    const std::string_view Group = Text.substr(Start, Dot - Start);
+    if (Group.size() >= 2 && Group[0] == '0' && std::all_of(Group.begin(), Group.end(), IsDigit))
+      return Group;
+    Start = Dot + 1;
+  }
+  return {};
+}
+
+std::string LeadingZeroWhy(std::string_view Group)
+{
+  return "the group \"" + std::string(Group) +
+         "\" has a leading zero, which other tools read as octal; write the number without it";
+}
+
+std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text, TLeadingZeros LeadingZeros)
 {
   if (Text.empty())
     throw EDeviceAddressError("No device address given: it takes four numbers from 0 to 255.");
@@ -43,6 +61,10 @@ std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text)
       Refuse(Text, "each box takes a number from 0 to 255.");
     return std::nullopt;
   }
+
+  if (LeadingZeros == TLeadingZeros::Refused)
+    if (const std::string_view Group = LeadingZeroGroup(Text); !Group.empty())
+      Refuse(Text, (LeadingZeroWhy(Group) + ".").c_str());
 
   TIPv4Octets Octets{};
   std::size_t Groups = 0;

@@ -32,7 +32,22 @@ public:
 // without one final dot, its last dot-separated label is decimal digits, or
 // "0x" and hexadecimal digits. Any other text is a host name for the
 // look-up: the result is then empty.
-std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text);
+//
+// With TLeadingZeros::Refused (a text typed on a command line or in a file,
+// never the window's boxes, which keep the decimal reading) a group with a
+// leading zero ("0177", "010") is refused too: other tools read it as octal,
+// "0177.0.0.1" as 127.0.0.1.
+enum class TLeadingZeros { Decimal, Refused };
+std::optional<TIPv4Octets> ParseDeviceAddress(std::string_view Text,
+                                              TLeadingZeros LeadingZeros = TLeadingZeros::Decimal);
+
+// The first dot-separated group of Text that is two or more digits starting
+// with "0" ("0177" of "0177.0.0.1"); empty when there is none.
+std::string_view LeadingZeroGroup(std::string_view Text);
+
+// Why such a group is refused: "the group "0177" has a leading zero, which
+// other tools read as octal; write the number without it".
+std::string LeadingZeroWhy(std::string_view Group);
 
 // "192.168.1.20": the four numbers without leading zeros.
 std::string AddressText(const TIPv4Octets& Octets);

@@ -387,7 +387,9 @@ void TDeviceFtpServer::Transfer(const std::string& Name)
   // a client rightly refuses a data connection from any other.
   asio::error_code Ignored;
   asio::error_code BindError;
-  const tcp::endpoint Own(FControl.local_endpoint(BindError).address(), 0);
+  const tcp::endpoint Own(FScript.DataFrom ? asio::ip::address(*FScript.DataFrom)
+                                           : FControl.local_endpoint(BindError).address(),
+                          0);
   if (!BindError)
     FData.open(tcp::v4(), BindError);
   if (!BindError)

@@ -57,6 +57,9 @@ struct TFtpServerScript {
   // false: STOR gets its 150, the server never connects to the data port,
   // waits FinalReplyDelay and sends FinalReply.
   bool OpenDataConnection = true;
+  // Set: the data connection comes from this address instead of the
+  // device's own, as another host's would (a client must refuse it).
+  std::optional<asio::ip::address_v4> DataFrom;
   // >= 0: the data connection is reset (SO_LINGER 0) once this many bytes came.
   std::int64_t ResetDataAfter = -1;
   // >= 0: once this many bytes came, the server stops reading the data until

@@ -21,17 +21,26 @@ TUdpScanSocket::TUdpScanSocket()
 #endif
 }
 
-void TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
+std::error_code TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
 {
   std::error_code Error;
   FSocket.send_to(asio::buffer(Data.data(), Data.size()), {asio::ip::address_v4(Address), Port}, 0, Error);
   // A refusal of an earlier datagram may surface here too; it says nothing of this one.
-  if (Error && Error != asio::error::connection_refused && Error != asio::error::connection_reset)
-    throw std::system_error(Error);
+  if (Error == asio::error::connection_refused || Error == asio::error::connection_reset)
+    return {};
+  return Error;
 }
 
 std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Timeout)
 {
+  // No wait: only a datagram that is there already, looked for without the
+  // timer (whose wait the system rounds up to a millisecond).
+  if (Timeout <= std::chrono::nanoseconds::zero()) {
+    std::error_code Error;
+    if (FSocket.available(Error) == 0 || Error)
+      return std::nullopt;
+    Timeout = std::chrono::milliseconds(1);
+  }
   const auto Deadline = std::chrono::steady_clock::now() + Timeout;
   for (;;) {
     std::error_code Error = asio::error::would_block;
@@ -82,6 +91,15 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
 {
   using namespace std::chrono;
   constexpr nanoseconds Slice = milliseconds(20);
+  // The system's waits are whole milliseconds: a shorter pause before the
+  // next handshake only takes what has come in, and the pace is kept by
+  // NextSend, on average and over every millisecond (--rate 10000: ten
+  // handshakes a millisecond, never more).
+  constexpr nanoseconds ShortestWait = milliseconds(1);
+  // How late a wait the system ended may be made up by handshakes sent at
+  // once: up to 5 ms of them (50 at --rate 10000, one at the default 200);
+  // after a longer delay the pace starts afresh, never to catch up more.
+  constexpr nanoseconds MadeUp = milliseconds(5);
   const nanoseconds Interval = duration_cast<nanoseconds>(seconds(1)) / std::max(Settings.Rate, 1);
   const std::array<std::uint8_t, 1> Handshake{VersionProtocol::HandshakeByte};
 
@@ -90,13 +108,22 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
     Index.emplace(Addresses[I], I);
   std::vector<bool> Sent(Addresses.size(), false);
   std::vector<bool> Answered(Addresses.size(), false);
+  std::vector<bool> Refused(Addresses.size(), false);
+
+  // Counted as they change, so that the progress costs nothing per send.
+  std::size_t Probed = 0;
+  std::size_t Answers = 0;
+  std::size_t Silent = Addresses.size();  // neither answered nor refused
 
   const auto Take = [&](const TScanDatagram& Datagram) {
     if (Datagram.Port != Settings.Port || !IsHandshakeReply(Datagram.Bytes))
       return;
     const auto Found = Index.find(Datagram.Address);
-    if (Found != Index.end() && Sent[Found->second])
+    if (Found != Index.end() && Sent[Found->second] && !Answered[Found->second]) {
       Answered[Found->second] = true;
+      ++Answers;
+      --Silent;
+    }
   };
   // Takes what comes in until Deadline, looking for the stop between receives.
   const auto Listen = [&](steady_clock::time_point Deadline) {
@@ -105,25 +132,44 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
       const auto Now = Settings.Clock();
       if (Now >= Deadline)
         return;
+      if (Deadline - Now < ShortestWait) {
+        while (std::optional<TScanDatagram> Datagram = Socket.Receive(nanoseconds::zero()))
+          Take(*Datagram);
+        return;
+      }
       if (std::optional<TScanDatagram> Datagram = Socket.Receive(std::min<nanoseconds>(Deadline - Now, Slice)))
         Take(*Datagram);
     }
+  };
+
+  const auto Progress = [&](int Round, std::size_t Next) {
+    const std::size_t Later = static_cast<std::size_t>(Settings.Rounds - Round - 1) * Silent;
+    Settings.OnProgress(Probed, Answers, Addresses.size() - Next + Later);
   };
 
   auto NextSend = Settings.Clock();
   for (int Round = 0; Round < Settings.Rounds; ++Round) {
     bool Any = false;
     for (std::size_t I = 0; I < Addresses.size(); ++I) {
-      if (Answered[I])
+      if (Answered[I] || Refused[I])
         continue;
       Listen(NextSend);
       if (Answered[I])
         continue;
-      Socket.SendTo(Addresses[I], Settings.Port, Handshake);
-      Sent[I] = true;
-      Any = true;
-      // Never faster than the rate, also after a pause that left the pace behind.
-      NextSend = std::max(NextSend, Settings.Clock()) + Interval;
+      if (const std::error_code Error = Socket.SendTo(Addresses[I], Settings.Port, Handshake)) {
+        Refused[I] = true;
+        --Silent;
+        Settings.OnRefused(Addresses[I], Error);
+      } else {
+        Probed += Sent[I] ? 0 : 1;
+        Sent[I] = true;
+        Any = true;
+      }
+      Progress(Round, I + 1);
+      // Never faster than the rate, also after a pause that left the pace
+      // behind; only a short delay is made up.
+      const auto Now = Settings.Clock();
+      NextSend = (Now - NextSend > MadeUp ? Now : NextSend) + Interval;
     }
     if (!Any)
       break;

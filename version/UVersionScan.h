@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // One datagram that came in, with the address (host order) and port it came from.
@@ -28,9 +29,12 @@ struct TScanDatagram {
 class TScanSocket {
 public:
   virtual ~TScanSocket() = default;
-  // Sends Data as one datagram to Address:Port (host order).
-  virtual void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) = 0;
-  // Waits up to Timeout for one datagram; none when none came.
+  // Sends Data as one datagram to Address:Port (host order); the system's
+  // refusal to send it there (a broadcast address, a firewall of this PC, no
+  // route), or no error when it went out.
+  virtual std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) = 0;
+  // Waits up to Timeout for one datagram; none when none came. With a
+  // Timeout of 0, only one that is there already.
   virtual std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) = 0;
 };
 
@@ -41,7 +45,7 @@ public:
 class TUdpScanSocket final : public TScanSocket {
 public:
   TUdpScanSocket();
-  void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override;
+  std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override;
   std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override;
 
 private:
@@ -68,13 +72,21 @@ struct TScanSettings {
   // Called between sends and between receives, at least every 20 ms of a
   // wait; raises to end the scan (Ctrl+C).
   std::function<void()> CheckStop = [] {};
+  // Called for an address the system refuses to send to, with its reason;
+  // that address is skipped, in later rounds too, and the scan goes on.
+  std::function<void(std::uint32_t Address, const std::error_code& Reason)> OnRefused = [](auto, const auto&) {};
+  // Called after each handshake sent and refused: the addresses probed at
+  // least once, those that answered, and the handshakes still to send at
+  // most (the rest of this round, and one per silent address in each later).
+  std::function<void(std::size_t Probed, std::size_t Answered, std::size_t Left)> OnProgress = [](auto, auto, auto) {};
 };
 
 // The addresses (host order) of Addresses that answered a handshake, each
 // once, in the order given. An answer is a datagram from an address that
 // has had a handshake, from the settings' port, whose last byte is one of the
-// handshake reply codes; any other datagram is foreign and ignored. Errors of
-// the socket propagate.
+// handshake reply codes; any other datagram is foreign and ignored. A send
+// the system refuses goes to the settings' OnRefused; other errors of the
+// socket propagate.
 std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addresses, TScanSocket& Socket,
                                           const TScanSettings& Settings);
 

@@ -8,20 +8,33 @@
 #include "cli/report/UPlainReport.h"
 #include "cli/report/UTerminalReport.h"
 #include "program/UUsageError.h"
+#include "stream/UReplaceFile.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+// Another name of the same file (a hard link, "./p.fwu") counts as the same.
+bool SameFile(const std::filesystem::path& Report, const std::string& Other)
+{
+  std::error_code Error;
+  return !Other.empty() && std::filesystem::equivalent(Report, std::u8string(Other.begin(), Other.end()), Error);
+}
+
+}  // namespace
+
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images)
+                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images,
+                                    TSummaryText Summary)
 {
   if (Options.Json)
     return std::make_unique<TJsonReport>(Console.Out);
   if (Console.Terminal)
-    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal);
-  return std::make_unique<TPlainReport>(Console.Out, Hosts);
+    return std::make_unique<TTerminalReport>(Console.Out, Hosts, std::move(Images), *Console.Terminal, Summary);
+  return std::make_unique<TPlainReport>(Console.Out, Hosts, Summary);
 }
 
 std::vector<TNamedDevice> CollectHosts(const TFwuOptions& Options, const TNameLookUp& LookUp, const TCancel& Cancel)
@@ -56,7 +69,7 @@ std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TCo
   return std::make_unique<TWatchedReport>(MakeReport(Options, Console, Hosts, std::move(Images)), Output);
 }
 
-void CheckReportPlace(const std::string& Report)
+void CheckReportPlace(const std::string& Report, const std::string& Package, const std::string& HostsFile)
 {
   if (Report.empty())
     return;
@@ -65,8 +78,12 @@ void CheckReportPlace(const std::string& Report)
   std::error_code Error;
   if (!std::filesystem::is_directory(Folder, Error))
     throw EUsage("--report: the folder of " + PrintableText(Report) + " is not there");
-  if (std::filesystem::is_directory(Path, Error))
-    throw EUsage("--report: " + PrintableText(Report) + " is a folder");
+  if (const std::string Why = NotReplaceable(Path); !Why.empty())
+    throw EUsage("--report: " + PrintableText(Report) + " " + Why + ": the report replaces only a file");
+  if (SameFile(Path, Package))
+    throw EUsage("--report: " + PrintableText(Report) + " is the package: name another file for the report");
+  if (SameFile(Path, HostsFile))
+    throw EUsage("--report: " + PrintableText(Report) + " is the hosts file: name another file for the report");
 }
 
 int EndOfRun(const std::vector<TDeviceResult>& Results, const TConsole& Console)

@@ -10,6 +10,7 @@
 #include "cli/device/UHostList.h"
 #include "cli/report/UReport.h"
 #include "cli/report/UReportOutput.h"
+#include "cli/report/UReportText.h"
 #include "cli/report/URunReport.h"
 #include "net/UDeviceLookup.h"
 #include "stream/UStream.h"
@@ -28,18 +29,23 @@ std::vector<std::string> HostsOf(const std::vector<TNamedDevice>& Devices);
 
 // The report --json or the console calls for: JSON lines, the terminal's
 // live lines, or plain lines. Images, one per host, are the uploads whose
-// progress a terminal shows; none for versions and scan.
+// progress a terminal shows; none for versions and scan. Summary closes the
+// plain and terminal forms (ScanSummaryText for scan).
 std::unique_ptr<TReport> MakeReport(const TFwuOptions& Options, const TConsole& Console,
-                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images);
+                                    const std::vector<std::string>& Hosts, std::vector<const TStream*> Images,
+                                    TSummaryText Summary = SummaryText);
 // The same, watched by Output.
 std::unique_ptr<TReport> MakeWatchedReport(const TFwuOptions& Options, const TConsole& Console,
                                            TReportOutput& Output, const std::vector<std::string>& Hosts,
                                            std::vector<const TStream*> Images);
 
-// The report's place is looked at before anything is sent: a folder that is
-// not there, or a name that is a folder, would otherwise be found out only
-// once every device has ended. Raises EUsage.
-void CheckReportPlace(const std::string& Report);
+// The report's place is looked at before anything is sent: what it would
+// destroy, or where it could not be written, would otherwise be found out
+// only once every device has ended. Raises EUsage when Report (empty: none)
+// names a folder that is not there, a folder, anything but a regular file (a
+// device, a named pipe, a link), or the very file of the run's package or
+// hosts file (either empty when there is none).
+void CheckReportPlace(const std::string& Report, const std::string& Package, const std::string& HostsFile);
 
 // The exit status of a run, after one line for the devices that met the
 // system's limit of files and sockets: the report shows each, this says why.

@@ -133,9 +133,11 @@ std::string ScanFooter()
          "is scanned, and the adapters are named first. A network of a prefix below /31 leaves out its\n"
          "first address (the network's) and its last (the broadcast); at most 65536 addresses in all.\n"
          "Each address gets the version handshake at most twice (the second only when the first had\n"
-         "no answer); those that answer are asked for their versions. Exit status: " +
-         std::to_string(Done) + " a device was\nfound; " + std::to_string(Failed) + " none answered; " +
-         std::to_string(Refused) + " bad usage; " + std::to_string(Stopped) + " stopped by Ctrl+C.";
+         "no answer); every one that answers is listed, with its versions or why they are unread. An\n"
+         "address the system refuses to send to is said on a line of its own and skipped.\nExit status: " +
+         std::to_string(Done) + " a device was found; " + std::to_string(Failed) + " none answered; " +
+         std::to_string(Refused) + " bad usage; " + std::to_string(NothingSent) +
+         " the system refused to send to every\naddress; " + std::to_string(Stopped) + " stopped by Ctrl+C.";
 }
 
 void DescribeScan(CLI::App& App, TFwuOptions& Options)
@@ -145,7 +147,7 @@ void DescribeScan(CLI::App& App, TFwuOptions& Options)
   Scan->footer(ScanFooter());
   Scan->add_option("RANGE", Options.Ranges,
                    "An address, a network A.B.C.D/N (N from 16 to 32) or a run A.B.C.D-E in the last group");
-  Scan->add_option("--rate", Options.ScanRate, "How many handshake datagrams a second, at most")
+  Scan->add_option("--rate", Options.ScanRate, "How many handshake datagrams a second, at most (1 to 100000)")
       ->type_name("N")
       ->check(CLI::Range(1, 100000).description(""))
       ->capture_default_str();

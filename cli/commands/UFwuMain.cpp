@@ -5,6 +5,7 @@
 #include "cli/device/UExitStatus.h"
 #include "cli/commands/UFwuProgram.h"
 #include "cli/commands/UStandardStreams.h"
+#include "cli/commands/UStopExit.h"
 #include "cli/report/UTerminal.h"
 
 #include <asio.hpp>
@@ -29,7 +30,7 @@ int main(int argc, char** argv)
     if (Error)
       return;
     if (Received.exchange(Signal) != 0)
-      std::_Exit(128 + Signal);
+      EndByStopAtOnce(Signal);
     Cancel.Request();
     Signals.async_wait(OnSignal);
   };
@@ -42,11 +43,12 @@ int main(int argc, char** argv)
   SignalContext.stop();
   SignalThread.join();
   Signals.clear();
-  // Stopped by a signal: end by it too, so that a calling script stops as well.
+  // Stopped by a signal: end as the system's programs end so, so that a
+  // calling script stops as well.
   if (Status == FwuExit::Stopped && Received.load() != 0) {
     std::cout.flush();
-    std::signal(Received.load(), SIG_DFL);
-    std::raise(Received.load());
+    std::cerr.flush();
+    EndByStop(Received.load());
   }
   return Status;
 }

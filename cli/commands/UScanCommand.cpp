@@ -5,40 +5,21 @@
 #include "cli/device/UExitStatus.h"
 #include "cli/device/UTextEscape.h"
 #include "cli/device/UVersionsRun.h"
+#include "cli/report/UJsonReport.h"
+#include "cli/report/UReportText.h"
 #include "net/UAddressRange.h"
 #include "program/UUsageError.h"
 #include "version/UVersionScan.h"
 
 #include <algorithm>
-#include <iterator>
+#include <chrono>
 #include <memory>
 
 namespace {
 
-// Passes on what concerns the devices whose versions came: an address that
-// answered the handshake but failed the query is no device found.
-class TFoundReport final : public TReport {
-public:
-  explicit TFoundReport(TReport& Report) : FReport(Report) {}
+// A scan expected to take longer shows its progress on a terminal.
+constexpr double ProgressAfterSeconds = 3;
 
-  void StepBegun(std::size_t Device, TStep Step) override { FReport.StepBegun(Device, Step); }
-  void Finished(std::size_t Device, const TDeviceResult& Result) override
-  {
-    if (Result.Outcome == TOutcome::Done)
-      FReport.Finished(Device, Result);
-  }
-  void Tick() override { FReport.Tick(); }
-  void End(const std::vector<TDeviceResult>& Results) override
-  {
-    std::vector<TDeviceResult> Found;
-    std::copy_if(Results.begin(), Results.end(), std::back_inserter(Found),
-                 [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; });
-    FReport.End(Found);
-  }
-
-private:
-  TReport& FReport;
-};
 
 std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
 {
@@ -51,6 +32,15 @@ std::vector<TAddressRange> NamedRanges(const std::vector<std::string>& Texts)
     }
   }
   return Ranges;
+}
+
+// The line of an address the system refused to send to, in the run's form:
+// its own line, or its JSON line beside the devices' under --json.
+std::string RefusedLine(std::uint32_t Address, const std::error_code& Reason, bool Json)
+{
+  const std::string Host = AddressText(NumberOctets(Address));
+  const std::string Error = "the system refuses to send there: " + Reason.message();
+  return Json ? JsonNotProbedLine(Host, Error) : Host + ": not probed, " + Error;
 }
 
 }  // namespace
@@ -94,25 +84,72 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   } catch (const EAddressRangeError& Error) {
     throw EUsage(std::string("RANGE: ") + Error.what());
   }
-  TReportOutput::BeforeWrite();
-  if (!Options.Json)
-    Notes << "Scanning " << Addresses.size() << (Addresses.size() == 1 ? " address" : " addresses") << " at "
-          << Options.ScanRate << " datagrams a second." << std::endl;
-  Output.Check();
-
   TScanSettings Settings;
   Settings.Port = Options.UdpPort;
   Settings.Rate = Options.ScanRate;
+  // The line tells the rate the scan was handed, not the one asked.
+  TReportOutput::BeforeWrite();
+  if (!Options.Json)
+    Notes << "Scanning " << Addresses.size() << (Addresses.size() == 1 ? " address" : " addresses") << " at "
+          << Settings.Rate << " datagrams a second." << std::endl;
+  Output.Check();
   Settings.CheckStop = [&Cancel] { Cancel.Check(); };
+  // On a terminal, a scan of more than a few seconds shows how far it is, on
+  // one line that is rewritten at most four times a second and cleared at
+  // its end.
+  const bool ShowProgress =
+      Console.Terminal && !Options.Json &&
+      static_cast<double>(Addresses.size()) * TScanSettings::MaxRounds / Settings.Rate > ProgressAfterSeconds;
+  bool ProgressShown = false;
+  auto LastProgress = std::chrono::steady_clock::now();
+  const auto ClearProgress = [&] {
+    if (ProgressShown)
+      Console.Out << "\r\x1b[K" << std::flush;
+    ProgressShown = false;
+  };
+  if (ShowProgress)
+    Settings.OnProgress = [&](std::size_t Probed, std::size_t Found, std::size_t Left) {
+      const auto Now = std::chrono::steady_clock::now();
+      if (Now - LastProgress < std::chrono::milliseconds(250))
+        return;
+      LastProgress = Now;
+      TReportOutput::BeforeWrite();
+      Console.Out << "\r" << ScanProgressText(Probed, Addresses.size(), Found,
+                                               static_cast<double>(Left) / Settings.Rate)
+                  << "\x1b[K" << std::flush;
+      Output.Check();
+      ProgressShown = true;
+    };
+  std::size_t Refused = 0;
+  Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) {
+    ++Refused;
+    TReportOutput::BeforeWrite();
+    ClearProgress();
+    Console.Out << RefusedLine(Address, Reason, Options.Json) << std::endl;
+    Output.Check();
+  };
   std::vector<std::uint32_t> Answered;
   {
     TUdpScanSocket Socket;
     Answered = ProbeAddresses(Addresses, Socket, Settings);
   }
+  TReportOutput::BeforeWrite();
+  ClearProgress();
+  Output.Check();
+  if (Refused == Addresses.size()) {
+    TReportOutput::BeforeWrite();
+    Console.Err << "zarno-fwu: the system refused to send to " << (Refused == 1 ? "the address" : "every address")
+                << " of the scan: nothing was probed" << std::endl;
+    Output.Check();
+    return FwuExit::NothingSent;
+  }
   if (Answered.empty()) {
     TReportOutput::BeforeWrite();
-    Notes << "No device answered on " << Addresses.size() << (Addresses.size() == 1 ? " address." : " addresses.")
-          << std::endl;
+    const std::size_t Probed = Addresses.size() - Refused;
+    Notes << "No device answered on " << Probed << (Probed == 1 ? " address" : " addresses");
+    if (Refused > 0)
+      Notes << " (" << Refused << " not probed)";
+    Notes << "." << std::endl;
     Output.Check();
     return FwuExit::Failed;
   }
@@ -120,20 +157,19 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   std::vector<std::string> Hosts;
   for (const std::uint32_t Address : Answered)
     Hosts.push_back(AddressText(NumberOctets(Address)));
-  TWatchedReport Watched(MakeReport(Options, Console, Hosts, {}), Output);
-  TFoundReport Report(Watched);
+  TWatchedReport Report(MakeReport(Options, Console, Hosts, {}, ScanSummaryText), Output);
   const auto Results = RunDevices(Hosts, Options.Jobs, Report, [&](std::size_t Device, const auto& OnStep) {
     const TNamedDevice Named{Hosts[Device], NumberOctets(Answered[Device]), {}};
     TDeviceResult Result = QueryVersions(Named, Options.UdpPort, Cancel, OnStep);
-    if (Result.Outcome == TOutcome::Done)
+    // It answered the handshake: found, whether its versions came or not.
+    if (Result.Outcome == TOutcome::Failed)
+      Result.Outcome = TOutcome::Found;
+    if (Result.Outcome != TOutcome::Cancelled)
       Result.LocalAddress = LocalAddressTo(Answered[Device], Options.UdpPort);
     return Result;
   });
   if (std::any_of(Results.begin(), Results.end(),
                   [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Cancelled; }))
     return FwuExit::Stopped;
-  return std::any_of(Results.begin(), Results.end(),
-                     [](const TDeviceResult& Result) { return Result.Outcome == TOutcome::Done; })
-             ? FwuExit::Done
-             : FwuExit::Failed;
+  return FwuExit::Done;
 }

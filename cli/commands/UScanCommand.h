@@ -20,7 +20,8 @@ struct TAdapterNetworks {
 };
 TAdapterNetworks AdapterNetworks(const std::vector<TNetworkAdapter>& Adapters);
 
-// Returns the exit status: 0 a device was found, 1 none, 130 stopped through
+// Returns the exit status: 0 a device was found, 1 none, 3 the system refused
+// to send to every address (each said on a line of its own), 130 stopped through
 // Cancel. Raises EUsage for a range that is refused, ECancelled when the stop
 // came while the handshakes were out. Adapters lists this PC's adapters, read
 // only when no range is named.

@@ -33,12 +33,13 @@ struct TOnlyFailed {
   std::size_t Devices = 0;
   std::string Package;
   std::string Refusal;  // why the report's package is not taken; exit status 2
+  TFailedDevices Report;
 };
 
 TOnlyFailed ReadOnlyFailed(const TFwuOptions& Options)
 {
   const TFailedDevices Failed = ReadFailedDevices(Options.OnlyFailed, "--only-failed");
-  TOnlyFailed Only{Failed.Hosts, Failed.Devices, Options.Package, {}};
+  TOnlyFailed Only{Failed.Hosts, Failed.Devices, Options.Package, {}, Failed};
   if (Only.Hosts.empty() || !Only.Package.empty())
     return Only;
   if (!Failed.Package)
@@ -57,7 +58,27 @@ TOnlyFailed ReadOnlyFailed(const TFwuOptions& Options)
   return Only;
 }
 
-// --only-failed: Options get the report's failed devices and its package.
+// What a redo took from the report: "verifying as that run did, expecting
+// main firmware 2.2.0 and co-processor 12 as it did".
+std::string TakenText(const TFwuOptions& Options, bool Verify, bool Main, bool Cop)
+{
+  std::string Text = Verify ? "verifying as that run did" : "";
+  if (Main || Cop) {
+    Text += Text.empty() ? "expecting " : ", expecting ";
+    if (Main)
+      Text += "main firmware " + std::to_string((*Options.ExpectMain)[0]) + "." +
+              std::to_string((*Options.ExpectMain)[1]) + "." + std::to_string((*Options.ExpectMain)[2]);
+    if (Main && Cop)
+      Text += " and ";
+    if (Cop)
+      Text += "co-processor " + std::to_string(*Options.ExpectCop);
+    Text += " as it did";
+  }
+  return Text;
+}
+
+// --only-failed: Options get the report's failed devices and its package,
+// and, unless they say otherwise, the report's --verify and expected versions.
 // The exit status when nothing is sent: every device ended well, or the
 // report's package is refused.
 std::optional<int> TakeOnlyFailed(TFwuOptions& Options, const TConsole& Console)
@@ -75,11 +96,25 @@ std::optional<int> TakeOnlyFailed(TFwuOptions& Options, const TConsole& Console)
     Console.Err << FwuProgram << ": " << PrintableText(Only.Refusal) << std::endl;
     return FwuExit::Refused;
   }
-  if (!Options.Json)
+  // A redo proves as much as the run it redoes, unless the options say otherwise.
+  const bool VerifyTaken = Only.Report.Verify && !Options.Verify;
+  Options.Verify = Options.Verify || Only.Report.Verify;
+  const bool MainTaken = Options.Verify && !Options.ExpectMain && Only.Report.ExpectMain;
+  const bool CopTaken = Options.Verify && !Options.ExpectCop && Only.Report.ExpectCop;
+  if (MainTaken)
+    Options.ExpectMain = Only.Report.ExpectMain;
+  if (CopTaken)
+    Options.ExpectCop = Only.Report.ExpectCop;
+  if (!Options.Json) {
     Console.Out << "Report " << PrintableText(Options.OnlyFailed) << ": " << Only.Hosts.size() << " of "
-                << Only.Devices << " devices did not end well; sending to those again." << std::endl;
+                << Only.Devices << " devices did not end well; sending to those again";
+    if (VerifyTaken || MainTaken || CopTaken)
+      Console.Out << ", " << TakenText(Options, VerifyTaken, MainTaken, CopTaken);
+    Console.Out << "." << std::endl;
+  }
   Options.Hosts = Only.Hosts;
   Options.Package = Only.Package;
+  CheckReportPlace(Options.ReportFile, Options.Package, Options.HostsFile);
   return std::nullopt;
 }
 
@@ -242,17 +277,18 @@ TWaveRun SendToDevices(const TFwuOptions& Options, const TSendPackage& Package, 
 int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
             const TNameLookUp& LookUp)
 {
-  CheckReportPlace(Given.ReportFile);
+  CheckReportPlace(Given.ReportFile, Given.Package, Given.HostsFile);
   TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
   Run.DryRun = Given.DryRun;
   Run.SkipCurrent = Given.SkipCurrent;
-  Run.ExpectMain = Given.ExpectMain;
-  Run.ExpectCop = Given.ExpectCop;
   Run.MaxFailed = Given.MaxFailedText;
   TFwuOptions Options = Given;
   if (!Options.OnlyFailed.empty())
     if (const std::optional<int> Status = TakeOnlyFailed(Options, Console))
       return *Status;
+  Run.Verify = Options.Verify;
+  Run.ExpectMain = Options.ExpectMain;
+  Run.ExpectCop = Options.ExpectCop;
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   TSendPackage Package;
   if (!LoadSendPackage(Options, Package, Run, Console))

@@ -9,8 +9,8 @@
 int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutput& Output, TCancel& Cancel,
                 const TNameLookUp& LookUp)
 {
-  CheckReportPlace(Options.ReportFile);
-  TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false};
+  CheckReportPlace(Options.ReportFile, {}, Options.HostsFile);
+  TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false, {}, {}};
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});

@@ -24,6 +24,7 @@ enum class TOutcome {
   Current,     // reports the expected versions already: sent nothing (--skip-current)
   NotStarted,  // its wave did not start: an earlier one had too many failures (--max-failed)
   WouldSend,   // a dry run's: a send would upload to it (--dry-run)
+  Found,       // scan: answered the handshake, but its versions could not be read
 };
 
 struct TDeviceResult {

@@ -157,7 +157,7 @@ std::vector<TNamedDevice> CheckHosts(const std::vector<THostEntry>& Entries, con
     if (Entry.Origin.empty())
       CheckHostForm(Entry.Host, Entry.Origin);
     try {
-      Numbers.push_back(ParseDeviceAddress(Entry.Host));
+      Numbers.push_back(ParseDeviceAddress(Entry.Host, TLeadingZeros::Refused));
     } catch (const EDeviceAddressError& Error) {
       throw EUsage(Entry.Origin.empty() ? std::string(Error.what()) : Entry.Origin + ": " + Error.what());
     }

@@ -30,7 +30,8 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
       throw std::system_error(Device.LookUpError);
     TVersionQuery Query;
     UseCommandLineWaits(Query, Cancel);
-    Query.Run(AddressText(*Device.Address), Port);
+    for (int Exchange = 0; Exchange < VersionExchanges && (Exchange == 0 || !Query.Versions().Answered()); ++Exchange)
+      Query.Run(AddressText(*Device.Address), Port);
     if (!Query.Versions().Answered()) {
       Result.Error = NoVersionsText(Host, Port);
     } else {

@@ -7,6 +7,17 @@ std::string JsonResultLine(const TDeviceResult& Result)
   return DeviceJson(Result).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string JsonNotProbedLine(const std::string& Host, const std::string& Error)
+{
+  TDeviceResult Result;
+  Result.Host = Host;
+  Result.Error = Error;
+  nlohmann::ordered_json Line = DeviceJson(Result);
+  Line[JsonField::Step] = JsonName::ProbeStep;
+  Line[JsonField::Outcome] = JsonName::NotProbed;
+  return Line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 void TJsonReport::Finished(std::size_t, const TDeviceResult& Result) { FOut << JsonResultLine(Result) << std::endl; }
 
 void TJsonReport::WaveBegun(const TWaveEvent& Wave)

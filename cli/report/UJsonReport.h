@@ -28,3 +28,8 @@ private:
 // kept as they were given, control characters in JSON's own escapes; a byte
 // that is no UTF-8 (in a host name, in a server's words) is written "\xNN".
 std::string JsonResultLine(const TDeviceResult& Result);
+
+// The line of an address that scan could not probe, because the system
+// refused to send to it: a device's fields, with "step" "probe", "outcome"
+// "not_probed" and Error as "error", without the line end.
+std::string JsonNotProbedLine(const std::string& Host, const std::string& Error);

@@ -52,6 +52,8 @@ const char* OutcomeName(TOutcome Outcome)
     return "not-started";
   case TOutcome::WouldSend:
     return "would-send";
+  case TOutcome::Found:
+    return "found";
   }
   return "";
 }

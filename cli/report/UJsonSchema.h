@@ -47,7 +47,7 @@ inline constexpr char Package[] = "package";
 inline constexpr char Verify[] = "verify";
 inline constexpr char DryRun[] = "dry_run";
 inline constexpr char SkipCurrent[] = "skip_current";
-inline constexpr char Expect[] = "expect";  // {"main": ..., "cop": ...} or null
+inline constexpr char Expect[] = "expect";  // what the run expected: {"main": ..., "cop": ...} (null: not given), or null when neither was
 inline constexpr char MaxFailed[] = "max_failed";
 inline constexpr char Waves[] = "waves";
 inline constexpr char StoppedAfterWave[] = "stopped_after_wave";
@@ -74,6 +74,12 @@ inline constexpr char Start[] = "start";
 inline constexpr char End[] = "end";
 }  // namespace JsonEvent
 
+// Names of scan's own: the line of an address the system refused to send to.
+namespace JsonName {
+inline constexpr char ProbeStep[] = "probe";
+inline constexpr char NotProbed[] = "not_probed";
+}  // namespace JsonName
+
 // The fields in the order they are written.
 inline constexpr std::array<std::string_view, 12> JsonDeviceFields{
     JsonField::Host,  JsonField::Step,    JsonField::Outcome, JsonField::Versions, JsonField::VersionsAfter,
@@ -99,7 +105,8 @@ inline constexpr std::array<std::string_view, 7> ReportPackageFields{
 
 // "versions", "connect", "upload", "confirm", "verify".
 const char* StepName(TStep Step);
-// "done", "failed", "cancelled", "verified", "current", "not-started", "would-send".
+// "done", "failed", "cancelled", "verified", "current", "not-started", "would-send",
+// "found" (scan: answered, versions unread).
 const char* OutcomeName(TOutcome Outcome);
 
 // One device as both writers describe it; with Device (the run's report)

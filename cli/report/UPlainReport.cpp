@@ -43,4 +43,4 @@ void TPlainReport::WaveBegun(const TWaveEvent& Wave) { FOut << WaveBegunText(Wav
 
 void TPlainReport::WaveEnded(const TWaveEvent& Wave) { FOut << WaveEndedText(Wave) << std::endl; }
 
-void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << SummaryText(Results) << std::endl; }
+void TPlainReport::End(const std::vector<TDeviceResult>& Results) { FOut << FSummary(Results) << std::endl; }

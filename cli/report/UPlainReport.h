@@ -5,6 +5,7 @@
 #pragma once
 
 #include "cli/report/UReport.h"
+#include "cli/report/UReportText.h"
 
 #include <ostream>
 #include <string>
@@ -12,7 +13,10 @@
 
 class TPlainReport final : public TReport {
 public:
-  TPlainReport(std::ostream& Out, std::vector<std::string> Hosts) : FOut(Out), FHosts(std::move(Hosts)) {}
+  TPlainReport(std::ostream& Out, std::vector<std::string> Hosts, TSummaryText Summary = SummaryText)
+      : FOut(Out), FHosts(std::move(Hosts)), FSummary(Summary)
+  {
+  }
 
   void StepBegun(std::size_t Device, TStep Step) override;
   void Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries) override;
@@ -24,4 +28,5 @@ public:
 private:
   std::ostream& FOut;
   std::vector<std::string> FHosts;
+  TSummaryText FSummary;
 };

@@ -58,6 +58,14 @@ std::string ResultText(const TDeviceResult& Result)
     return "not started: " + Result.Error;
   case TOutcome::Cancelled:
     return std::string("cancelled at ") + StepName(Result.Step);
+  case TOutcome::Found: {
+    std::string Text = "found, versions unread: " + Result.Error;
+    if (!Result.Detail.empty())
+      Text += " (" + Result.Detail + ")";
+    if (!Result.LocalAddress.empty())
+      Text += "; reached from " + Result.LocalAddress;
+    return Text;
+  }
   case TOutcome::Failed:
     break;
   }
@@ -83,13 +91,13 @@ std::string RetryText(const TDeviceResult& Failed, int NextTry, int Tries)
 
 std::string SummaryText(const std::vector<TDeviceResult>& Results)
 {
-  std::size_t Counts[7] = {0, 0, 0, 0, 0, 0, 0};
+  std::size_t Counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   for (const TDeviceResult& Result : Results)
     ++Counts[static_cast<int>(Result.Outcome)];
   std::string Text = std::to_string(Results.size()) + (Results.size() == 1 ? " device:" : " devices:");
   const char* Separator = " ";
   for (const TOutcome Outcome : {TOutcome::Done, TOutcome::Verified, TOutcome::Current, TOutcome::WouldSend,
-                                 TOutcome::Failed, TOutcome::NotStarted, TOutcome::Cancelled})
+                                 TOutcome::Found, TOutcome::Failed, TOutcome::NotStarted, TOutcome::Cancelled})
     if (Counts[static_cast<int>(Outcome)] > 0) {
       Text += Separator + std::to_string(Counts[static_cast<int>(Outcome)]) + " " + OutcomeName(Outcome);
       Separator = ", ";
@@ -117,4 +125,34 @@ std::string WaveEndedText(const TWaveEvent& Wave)
   if (Wave.Stops)
     return Text + ", more than --max-failed " + Wave.Limit + " allows: no further wave starts.";
   return Text + ".";
+}
+
+std::string ScanSummaryText(const std::vector<TDeviceResult>& Results)
+{
+  std::size_t With = 0;
+  std::size_t Without = 0;
+  std::size_t Cancelled = 0;
+  for (const TDeviceResult& Result : Results) {
+    if (Result.Outcome == TOutcome::Done)
+      ++With;
+    else if (Result.Outcome == TOutcome::Cancelled)
+      ++Cancelled;
+    else
+      ++Without;
+  }
+  std::string Text = std::to_string(Results.size()) + " found:";
+  const char* Separator = " ";
+  for (const auto& [Count, Words] : {std::pair{With, " with versions"}, std::pair{Without, " without versions"},
+                                     std::pair{Cancelled, " cancelled"}})
+    if (Count > 0) {
+      Text += Separator + std::to_string(Count) + Words;
+      Separator = ", ";
+    }
+  return Text + ".";
+}
+
+std::string ScanProgressText(std::size_t Probed, std::size_t Total, std::size_t Found, double SecondsLeft)
+{
+  return "probed " + std::to_string(Probed) + " of " + std::to_string(Total) + " addresses, " +
+         std::to_string(Found) + " found, about " + Fixed(SecondsLeft, 0) + " s left";
 }

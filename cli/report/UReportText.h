@@ -33,3 +33,11 @@ std::string SummaryText(const std::vector<TDeviceResult>& Results);
 // for the wave that stops the run, why no further wave starts.
 std::string WaveBegunText(const TWaveEvent& Wave);
 std::string WaveEndedText(const TWaveEvent& Wave);
+// A scan's: every device that answered is found, "20 found: 19 with versions,
+// 1 without versions." (a count that is 0 left out; "cancelled" after them).
+std::string ScanSummaryText(const std::vector<TDeviceResult>& Results);
+// A scan's progress on a terminal: "probed 1200 of 65534 addresses, 3 found,
+// about 12 s left".
+std::string ScanProgressText(std::size_t Probed, std::size_t Total, std::size_t Found, double SecondsLeft);
+// Which of the two a report closes with.
+using TSummaryText = std::string (*)(const std::vector<TDeviceResult>&);

@@ -38,6 +38,24 @@ const nlohmann::json& Member(const nlohmann::json& Object, const char* Name, nlo
   return *Found;
 }
 
+std::string MainVersionText(const std::array<int, 3>& Main)
+{
+  return std::to_string(Main[0]) + "." + std::to_string(Main[1]) + "." + std::to_string(Main[2]);
+}
+
+// "2.2.0" as three numbers from 0 to 255; none when it is no such text.
+std::optional<std::array<int, 3>> ReadMainVersion(const std::string& Text)
+{
+  std::array<int, 3> Main{};
+  char End = 0;
+  if (std::sscanf(Text.c_str(), "%3d.%3d.%3d%c", &Main[0], &Main[1], &Main[2], &End) != 3)
+    return std::nullopt;
+  for (const int Number : Main)
+    if (Number < 0 || Number > 255)
+      return std::nullopt;
+  return Main;
+}
+
 }  // namespace
 
 TReportedPackage PackageFileFacts(const std::string& Path)
@@ -95,7 +113,7 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
   Json[DryRun] = Run.DryRun;
   Json[SkipCurrent] = Run.SkipCurrent;
   if (Run.ExpectMain || Run.ExpectCop)
-    Json[Expect] = {{Main, Run.ExpectMain ? TJson(TDeviceVersions{*Run.ExpectMain, 0}.MainText()) : TJson(nullptr)},
+    Json[Expect] = {{Main, Run.ExpectMain ? TJson(MainVersionText(*Run.ExpectMain)) : TJson(nullptr)},
                     {Cop, Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
   else
     Json[Expect] = nullptr;
@@ -155,6 +173,21 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
   const bool Verified = Member(Json, Verify, TType::boolean, Option, Path, Top).get<bool>();
 
   TFailedDevices Failed;
+  Failed.Verify = Verified;
+  // "expect" is null when the run expected nothing, and reports written
+  // before it have none: those runs expected new versions.
+  if (const auto ReportExpect = Json.find(Expect); ReportExpect != Json.end() && ReportExpect->is_object()) {
+    if (const auto ExpectMain = ReportExpect->find(Main); ExpectMain != ReportExpect->end() && !ExpectMain->is_null()) {
+      Failed.ExpectMain = ExpectMain->is_string() ? ReadMainVersion(ExpectMain->get<std::string>()) : std::nullopt;
+      if (!Failed.ExpectMain)
+        Refuse(Option, Path, "is no report of zarno-fwu: its expected main version is no version such as 2.2.0");
+    }
+    if (const auto ExpectCop = ReportExpect->find(Cop); ExpectCop != ReportExpect->end() && !ExpectCop->is_null()) {
+      if (!ExpectCop->is_number_integer() || ExpectCop->get<int>() < 0 || ExpectCop->get<int>() > 255)
+        Refuse(Option, Path, "is no report of zarno-fwu: its expected co-processor version is no number 0 to 255");
+      Failed.ExpectCop = ExpectCop->get<int>();
+    }
+  }
   const auto ReportPackage = Json.find(Package);
   if (ReportPackage != Json.end() && ReportPackage->is_object()) {
     TReportedPackage Reported;

@@ -30,12 +30,14 @@ struct TRunFacts {
   std::chrono::system_clock::time_point Ended;
   std::optional<TReportedPackage> Package;  // none for "versions"
   bool Verify = false;                      // the devices' versions were read again after the upload
-  // A rollout (send): a dry run, nothing for current devices, the expected
-  // versions, and the waves.
-  bool DryRun = false;
-  bool SkipCurrent = false;
+  // What the run expected (--expect-main, --expect-cop; none: new
+  // versions): what --skip-current and --verify held the devices to, and
+  // what --only-failed takes back from the report.
   std::optional<std::array<int, 3>> ExpectMain;
   std::optional<int> ExpectCop;
+  // A rollout (send): a dry run, nothing for current devices, and the waves.
+  bool DryRun = false;
+  bool SkipCurrent = false;
   std::string MaxFailed;  // as given; empty: none
   struct TWave {
     std::size_t Devices = 0;
@@ -73,6 +75,10 @@ struct TFailedDevices {
   std::vector<std::string> Hosts;
   std::size_t Devices = 0;         // of the whole report
   std::optional<TReportedPackage> Package;  // File and Sha256 only
+  // How that run proved its devices, for a redo that proves as much.
+  bool Verify = false;
+  std::optional<std::array<int, 3>> ExpectMain;
+  std::optional<int> ExpectCop;
 };
 
 // Raises EUsage naming Option and the file when it cannot be read, is no

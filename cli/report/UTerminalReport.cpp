@@ -43,8 +43,8 @@ std::string Seconds(double Value)
 }  // namespace
 
 TTerminalReport::TTerminalReport(std::ostream& Out, std::vector<std::string> Hosts,
-                                 std::vector<const TStream*> Images, TTerminalSize Size)
-    : FOut(Out), FImages(std::move(Images)), FSize(Size), FLive(Hosts.size())
+                                 std::vector<const TStream*> Images, TTerminalSize Size, TSummaryText Summary)
+    : FOut(Out), FSummary(Summary), FImages(std::move(Images)), FSize(Size), FLive(Hosts.size())
 {
   for (const std::string& Host : Hosts) {
     FHosts.push_back(PrintableText(Host));
@@ -109,7 +109,7 @@ void TTerminalReport::End(const std::vector<TDeviceResult>& Results)
                       Seconds(R.Seconds), R.Outcome == TOutcome::Done ? RateText(R.Bytes, R.Seconds) : "-",
                       PrintableText(R.Error)});
   }
-  FOut << "\n" << Table(Rows) << SummaryText(Results) << std::endl;
+  FOut << "\n" << Table(Rows) << FSummary(Results) << std::endl;
 }
 
 // The live block is the last lines on the screen: go back to its first line,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cli/report/UReport.h"
+#include "cli/report/UReportText.h"
 #include "stream/UStream.h"
 
 #include <chrono>
@@ -24,7 +25,7 @@ public:
   // Images: each device's read of the image, whose position tells how far
   // its upload has come; empty when nothing is uploaded.
   TTerminalReport(std::ostream& Out, std::vector<std::string> Hosts, std::vector<const TStream*> Images,
-                  TTerminalSize Size);
+                  TTerminalSize Size, TSummaryText Summary = SummaryText);
 
   void StepBegun(std::size_t Device, TStep Step) override;
   void Retrying(std::size_t Device, const TDeviceResult& Failed, int NextTry, int Tries) override;
@@ -49,6 +50,7 @@ private:
 
   std::ostream& FOut;
   std::vector<std::string> FHosts;  // as shown: escaped
+  TSummaryText FSummary;
   std::vector<const TStream*> FImages;
   TTerminalSize FSize;
   std::size_t FHostWidth = 0;

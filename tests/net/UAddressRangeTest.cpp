@@ -34,7 +34,6 @@ TEST_P(AddressRangeGood, HoldsExactlyItsAddresses)
 INSTANTIATE_TEST_SUITE_P(
     Forms, AddressRangeGood,
     testing::Values(TGoodRange{"127.0.0.5", "127.0.0.5", "127.0.0.5", "127.0.0.5"},
-                    TGoodRange{"127.000.0.05", "127.0.0.5", "127.0.0.5", "127.0.0.5"},
                     // A network leaves out its own address and its broadcast.
                     TGoodRange{"127.0.9.0/24", "127.0.9.1", "127.0.9.254", "127.0.9.0/24"},
                     TGoodRange{"127.0.9.77/24", "127.0.9.1", "127.0.9.254", "127.0.9.0/24"},
@@ -45,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TGoodRange{"127.0.0.8/32", "127.0.0.8", "127.0.0.8", "127.0.0.8/32"},
                     // A run in the last group keeps both ends.
                     TGoodRange{"127.0.0.0-255", "127.0.0.0", "127.0.0.255", "127.0.0.0-255"},
-                    TGoodRange{"127.0.0.20-20", "127.0.0.20", "127.0.0.20", "127.0.0.20-20"},
-                    TGoodRange{"127.0.0.20-039", "127.0.0.20", "127.0.0.39", "127.0.0.20-39"}),
+                    TGoodRange{"127.0.0.20-20", "127.0.0.20", "127.0.0.20", "127.0.0.20-20"}),
     [](const auto& Info) { return "Case" + std::to_string(Info.index); });
 
 struct TBadRange {
@@ -80,7 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TBadRange{"127.0.0.0/-24", "from 16 to 32"}, TBadRange{"localhost/24", "no address"},
                     TBadRange{"127.0.0.9-3", "below the first"}, TBadRange{"127.0.0.9-256", "from 0 to 255"},
                     TBadRange{"127.0.0.9-", "from 0 to 255"}, TBadRange{"127.0.0.9-127.0.0.12", "from 0 to 255"},
-                    TBadRange{"127.0.0-9", "no address"}),
+                    TBadRange{"127.0.0-9", "no address"},
+                    // Other tools read a leading zero as octal: "0177" is 127 to them.
+                    TBadRange{"0177.0.0.1", "the group \"0177\" has a leading zero, which other tools read as octal"},
+                    TBadRange{"127.000.0.5", "the group \"000\" has a leading zero"},
+                    TBadRange{"127.0.0.010-20", "the group \"010\" has a leading zero"},
+                    TBadRange{"127.0.0.1-010", "the group \"010\" has a leading zero"},
+                    TBadRange{"010.0.0.0/24", "the group \"010\" has a leading zero"}),
     [](const auto& Info) { return "Case" + std::to_string(Info.index); });
 
 TEST(AddressRange, AddressesOfOverlappingRangesComeOnceInOrder)

@@ -105,6 +105,34 @@ INSTANTIATE_TEST_SUITE_P(
         TAddressCase{"rack4.17", std::nullopt,
                      "\"rack4.17\" is not a device address: each box takes a number from 0 to 255."}));
 
+// A typed text (command line, hosts file, report) takes no leading zero: other
+// tools read "0177" as octal 127. The window's boxes keep the decimal reading
+// above.
+TEST(DeviceAddress, ATypedTextWithALeadingZeroIsRefused)
+{
+  const auto Why = [](const char* Text, const char* Group) {
+    return std::string("\"") + Text + "\" is not a device address: the group \"" + Group +
+           "\" has a leading zero, which other tools read as octal; write the number without it.";
+  };
+  struct TCase {
+    const char* Text;
+    const char* Group;  // nullptr: taken
+  };
+  for (const TCase& Case : {TCase{"0177.0.0.1", "0177"}, TCase{"127.0.0.010", "010"}, TCase{"10.00.0.1", "00"},
+                            TCase{"127.0.0.0300", "0300"}, TCase{"0.0.0.0", nullptr},
+                            TCase{"127.0.10.100", nullptr}}) {
+    SCOPED_TRACE(Case.Text);
+    try {
+      const std::optional<TIPv4Octets> Octets = ParseDeviceAddress(Case.Text, TLeadingZeros::Refused);
+      EXPECT_EQ(Case.Group, nullptr) << "taken";
+      EXPECT_EQ(AddressText(*Octets), Case.Text);
+    } catch (const EDeviceAddressError& E) {
+      ASSERT_NE(Case.Group, nullptr) << E.what();
+      EXPECT_EQ(E.what(), Why(Case.Text, Case.Group));
+    }
+  }
+}
+
 TEST(AddressText, FourNumbersWithoutLeadingZeros)
 {
   EXPECT_EQ(AddressText({192, 168, 1, 20}), "192.168.1.20");

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -15,6 +17,16 @@ std::string Content(const std::filesystem::path& Path)
 {
   std::ifstream In(Path, std::ios::binary);
   return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+// Whatever the folder holds besides Kept: a temporary file left behind shows here.
+std::vector<std::string> OtherNames(const std::filesystem::path& Folder, const std::vector<std::string>& Kept)
+{
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    if (std::find(Kept.begin(), Kept.end(), Entry.path().filename().string()) == Kept.end())
+      Names.push_back(Entry.path().filename().string());
+  return Names;
 }
 
 }  // namespace
@@ -26,7 +38,31 @@ TEST(ReplaceFileContent, PutsTheWholeFileInPlaceOfTheOldOne)
   std::ofstream(Name) << "the old report, longer than the new one";
   EXPECT_EQ(ReplaceFileContent(Name, "{}\n"), "");
   EXPECT_EQ(Content(Name), "{}\n");
-  EXPECT_FALSE(std::filesystem::exists(Folder / "run.json.part"));
+  EXPECT_EQ(OtherNames(Folder.Path(), {"run.json"}), std::vector<std::string>{});
+}
+
+// The old file is never written into: another name of it keeps the old text,
+// and a link where a fixed temporary name would be is not followed.
+TEST(ReplaceFileContent, NeverWritesThroughTheOldFileNorALink)
+{
+  TTempFolder Folder;
+  const auto Name = Folder / "run.json";
+  std::ofstream(Name) << "the old report";
+  std::error_code NoHardLinks;
+  std::filesystem::create_hard_link(Name, Folder / "second-name.json", NoHardLinks);
+  std::ofstream(Folder / "victim") << "not to be touched";
+  std::error_code NoLinks;
+  std::filesystem::create_symlink(Folder / "victim", Folder / "run.json.part", NoLinks);
+
+  EXPECT_EQ(ReplaceFileContent(Name, "{}\n"), "");
+  EXPECT_EQ(Content(Name), "{}\n");
+  if (!NoHardLinks) {
+    EXPECT_EQ(Content(Folder / "second-name.json"), "the old report");
+  }
+  EXPECT_EQ(Content(Folder / "victim"), "not to be touched");
+  if (!NoLinks) {
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "run.json.part"));
+  }
 }
 
 // Whichever step fails, the temporary file goes and the name keeps what it had.
@@ -35,7 +71,7 @@ TEST(ReplaceFileContent, ThatFailsLeavesNoTemporaryFileAndTheOldOneAsItWas)
   TTempFolder Folder;
   std::filesystem::create_directories(Folder / "a-folder" / "inside");
   struct TCase {
-    std::filesystem::path Name;  // the write of the temporary file or the rename fails
+    std::filesystem::path Name;  // the creation of the temporary file fails, or the name is a folder
     std::filesystem::path Temporary;
   };
   for (const TCase& Case : {TCase{Folder / "missing" / "run.json", Folder / "missing" / "run.json.part"},
@@ -46,4 +82,14 @@ TEST(ReplaceFileContent, ThatFailsLeavesNoTemporaryFileAndTheOldOneAsItWas)
   }
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
   EXPECT_TRUE(std::filesystem::is_directory(Folder / "a-folder" / "inside"));
+  EXPECT_EQ(OtherNames(Folder.Path(), {"a-folder"}), std::vector<std::string>{});
+}
+
+// A failure says the system's reason, not only that it failed.
+TEST(ReplaceFileContent, ThatFailsSaysTheSystemsReason)
+{
+  TTempFolder Folder;
+  const std::string Failure = ReplaceFileContent(Folder / "missing" / "run.json", "{}\n");
+  EXPECT_NE(Failure.find(std::make_error_code(std::errc::no_such_file_or_directory).message()), std::string::npos)
+      << Failure;
 }

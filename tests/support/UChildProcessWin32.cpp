@@ -159,6 +159,7 @@ void TerminateChild(TChildProcess::TSystem& Child) { KillChild(Child); }
 
 long long TChildProcess::Id() const { return FSystem->Id; }
 
-int TChildProcess::InterruptedExitCode() { return 3; }
+// STATUS_CONTROL_C_EXIT, as Windows programs end on Ctrl+C.
+int TChildProcess::InterruptedExitCode() { return static_cast<int>(0xC000013AUL); }
 
 bool TChildProcess::CanTerminate() { return false; }

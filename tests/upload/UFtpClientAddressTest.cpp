@@ -60,6 +60,24 @@ TEST(TFtpClient, LeadingZerosReachTheDecimalDeviceAndNeverTheOctalOne)
   EXPECT_TRUE(Eight.Log().empty());
 }
 
+// The data connection of another host (here another loopback address) is
+// closed unanswered: the image never goes to it, and the upload ends as one
+// whose device never connected.
+TEST(TFtpClient, ADataConnectionFromAnotherAddressNeverTakesTheImage)
+{
+  TFtpServerScript Script;
+  Script.DataFrom = asio::ip::make_address_v4("127.0.0.34");
+  TDeviceFtpServer Device(Script, 0, asio::ip::make_address_v4("127.0.0.33"));
+  TMemoryStream Stream;
+  Fill(Stream, Pattern(5000));
+  TFtpClient Client;
+  Configure(Client, Device.Port(), std::chrono::seconds(60), NoDataConnectionWait);
+  Client.SetHost("127.0.0.33");
+  Client.Connect();
+  EXPECT_THROW(Client.Store(Stream, "zarno.bin"), EFtpError);
+  EXPECT_TRUE(Device.Stored().empty());
+}
+
 // A name with two addresses, of which only the second has an FTP server: the
 // device is the first, the one the version query asked, and the firmware
 // never goes to the other.

@@ -44,23 +44,32 @@ public:
   };
 
   std::map<std::uint32_t, TBehaviour> Devices;
+  std::map<std::uint32_t, std::error_code> Refusals;  // what the system says to a send there
   std::vector<TSent> Sent;
+  std::vector<std::uint32_t> RefusedSends;
   TTime Now{};
+  // How late a wait ends: a system's timer, whose waits are whole milliseconds.
+  std::chrono::nanoseconds Lateness{0};
 
-  void SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
+  std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override
   {
+    if (const auto Refusal = Refusals.find(Address); Refusal != Refusals.end()) {
+      RefusedSends.push_back(Address);
+      return Refusal->second;
+    }
     Sent.push_back({Address, Port, {Data.begin(), Data.end()}, Now});
     const auto Device = Devices.find(Address);
     if (Device == Devices.end() || Port != VersionPort)
-      return;
+      return {};
     TBehaviour& Behaviour = Device->second;
     if (Behaviour.SilentHandshakes > 0) {
       --Behaviour.SilentHandshakes;
-      return;
+      return {};
     }
     for (int Copy = 0; Copy < Behaviour.Copies; ++Copy)
       FPending.push_back({Now + Behaviour.Delay,
                           {Behaviour.From != 0 ? Behaviour.From : Address, Behaviour.FromPort, Behaviour.Reply}});
+    return {};
   }
 
   std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override
@@ -72,7 +81,8 @@ public:
       FPending.pop_front();
       return Datagram;
     }
-    Now = Deadline;
+    if (Timeout > std::chrono::nanoseconds::zero())
+      Now = Deadline + Lateness;
     return std::nullopt;
   }
 
@@ -141,6 +151,52 @@ TEST(VersionScan, KeepsToTheRateAndWaitsTheHandshakeWaitAfterEachRound)
   EXPECT_LT(Socket.Now - Start, 2 * (100 * 20ms + 100ms) + 5ms);
 }
 
+// At --rate 10000 a handshake is due every 100 us, shorter than any wait of
+// the system, whose waits here end a millisecond late: the scan keeps the
+// rate asked all the same, never more than 5 ms of handshakes ahead of it.
+TEST(VersionScan, ReachesTenThousandASecondThoughTheSystemsWaitsEndLate)
+{
+  TRecordingSocket Socket;
+  Socket.Lateness = 1ms;
+  TScanSettings Settings = SettingsOf(Socket, 10000);
+  Settings.Rounds = 1;
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.0.0.0/20")});
+  ProbeAddresses(Addresses, Socket, Settings);
+  ASSERT_EQ(Socket.Sent.size(), Addresses.size());
+  const auto Sending = Socket.Sent.back().Time - Socket.Sent.front().Time;
+  // 4094 handshakes at 10000 a second: 409 ms, and a few late waits more.
+  EXPECT_LT(Sending, 420ms);
+  for (std::size_t I = 0; I < Socket.Sent.size(); ++I)
+    ASSERT_GE(Socket.Sent[I].Time - Socket.Sent.front().Time + 5ms, I * 100us) << I;
+}
+
+// The progress after each handshake: addresses probed at least once, those
+// that answered, and the handshakes still to send at most, down to none.
+TEST(VersionScan, TellsHowFarItIsAfterEachHandshake)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.2")] = {};
+  TScanSettings Settings = SettingsOf(Socket);
+  struct TProgress {
+    std::size_t Probed, Answered, Left;
+    bool operator==(const TProgress&) const = default;
+  };
+  std::vector<TProgress> Seen;
+  Settings.OnProgress = [&](std::size_t Probed, std::size_t Answered, std::size_t Left) {
+    Seen.push_back({Probed, Answered, Left});
+  };
+  ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.5.1-3")}), Socket, Settings);
+  // Round one: three handshakes, .2 answers before .3's; round two: .1 and .3
+  // again, the rest of a round counted whole until it is passed (at most).
+  const std::vector<TProgress> Expected{{1, 0, 5}, {2, 0, 4}, {3, 1, 2}, {3, 1, 2}, {3, 1, 0}};
+  ASSERT_EQ(Seen.size(), Expected.size());
+  for (std::size_t I = 0; I < Seen.size(); ++I) {
+    EXPECT_EQ(Seen[I].Probed, Expected[I].Probed) << I;
+    EXPECT_EQ(Seen[I].Answered, Expected[I].Answered) << I;
+    EXPECT_EQ(Seen[I].Left, Expected[I].Left) << I;
+  }
+}
+
 struct TForeignCase {
   const char* Name;
   TBehaviour Behaviour;
@@ -166,6 +222,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TForeignCase{"OtherNetwork", {.From = Ip("127.0.6.7")}},
                     TForeignCase{"NeighbourNotInTheScan", {.From = Ip("127.0.5.8")}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// An answer from an address of the scan that has had no handshake yet is
+// foreign too: the device there is silent when its turn comes.
+TEST(VersionScan, AnAnswerFromAnAddressNotYetProbedFindsNothing)
+{
+  TRecordingSocket Socket;
+  Socket.Devices[Ip("127.0.5.7")] = {.From = Ip("127.0.5.8")};
+  TScanSettings Settings = SettingsOf(Socket);
+  Settings.Rounds = 1;
+  EXPECT_THAT(ProbeAddresses({Ip("127.0.5.7"), Ip("127.0.5.8")}, Socket, Settings), testing::IsEmpty());
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.8")), 1u);
+}
+
+// An address the system refuses to send to (a broadcast address, this PC's
+// own firewall) is said with the system's reason and skipped, in the second
+// round too; the scan goes on and finds the device after it.
+TEST(VersionScan, GoesOnPastAnAddressTheSystemRefuses)
+{
+  TRecordingSocket Socket;
+  Socket.Refusals[Ip("127.255.255.249")] = std::make_error_code(std::errc::operation_not_permitted);
+  Socket.Refusals[Ip("127.255.255.255")] = std::make_error_code(std::errc::permission_denied);
+  Socket.Devices[Ip("127.255.255.250")] = {};
+  TScanSettings Settings = SettingsOf(Socket);
+  std::vector<std::pair<std::uint32_t, std::error_code>> Said;
+  Settings.OnRefused = [&](std::uint32_t Address, const std::error_code& Reason) { Said.push_back({Address, Reason}); };
+  const std::vector<std::uint32_t> Addresses = RangeAddresses({ParseAddressRange("127.255.255.248-255")});
+
+  EXPECT_EQ(ProbeAddresses(Addresses, Socket, Settings), std::vector<std::uint32_t>{Ip("127.255.255.250")});
+  EXPECT_EQ(Said, (std::vector<std::pair<std::uint32_t, std::error_code>>{
+                      {Ip("127.255.255.249"), std::make_error_code(std::errc::operation_not_permitted)},
+                      {Ip("127.255.255.255"), std::make_error_code(std::errc::permission_denied)}}));
+  EXPECT_EQ(Socket.RefusedSends, (std::vector<std::uint32_t>{Ip("127.255.255.249"), Ip("127.255.255.255")}));
+  EXPECT_EQ(Socket.SentTo(Ip("127.255.255.254")), 2u);
+}
 
 TEST(VersionScan, EveryHandshakeReplyCodeFindsTheDevice)
 {

@@ -123,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{"AddressWithAnEmptyNumber", {"versions", "10.0..1"}, 2, "",
                    "zarno-fwu: \"10.0..1\" is not a device address: a box is empty; each box takes a number from 0 "
                    "to 255." + SeeHelp},
-        TUsageCase{"OneDeviceTwice", {"versions", "10.0.0.10", "10.0.0.010"}, 2, "",
-                   "zarno-fwu: the device 10.0.0.10 is named twice, as 10.0.0.10 and as 10.0.0.010 (the command "
-                   "line): each device is updated once" + SeeHelp},
+        // Other tools read "010" as octal 8: it is not taken for 10 either.
+        TUsageCase{"AddressWithALeadingZero", {"versions", "10.0.0.10", "10.0.0.010"}, 2, "",
+                   "zarno-fwu: \"10.0.0.010\" is not a device address: the group \"010\" has a leading zero, which "
+                   "other tools read as octal; write the number without it." + SeeHelp},
         TUsageCase{"OneTextTwice", {"versions", "10.0.0.10", "10.0.0.10"}, 2, "",
                    "zarno-fwu: the device 10.0.0.10 is named twice (the command line): each device is updated "
                    "once" + SeeHelp},

@@ -43,9 +43,10 @@ protected:
 };
 
 // Four devices on 127.0.0.141-144: the range 140-143 holds three, one of
-// which answers the handshake with a bare skip code and so no versions;
-// 144, just outside, is never found.
-TEST_F(FwuScan, FindsExactlyTheDevicesOfItsRangeThatPassTheQuery)
+// which answers the handshake with a bare skip code and so no versions: it
+// is found all the same, with why its versions are unread; 144, just
+// outside, is never found.
+TEST_F(FwuScan, FindsExactlyTheDevicesOfItsRangeAndListsEveryOneThatAnswered)
 {
   TDeviceRack Rack(4, 141, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
     if (Device == 1)
@@ -59,7 +60,7 @@ TEST_F(FwuScan, FindsExactlyTheDevicesOfItsRangeThatPassTheQuery)
   std::map<std::string, nlohmann::json> Found;
   for (const nlohmann::json& Line : JsonLines(Run.Out))
     EXPECT_TRUE(Found.emplace(Line.at("host"), Line).second) << Line;
-  ASSERT_EQ(Found.size(), 2u) << Run.Out;
+  ASSERT_EQ(Found.size(), 3u) << Run.Out;
   const nlohmann::json& First = Found.at("127.0.0.141");
   EXPECT_EQ(First["outcome"], "done");
   EXPECT_EQ(First["step"], "versions");
@@ -67,25 +68,38 @@ TEST_F(FwuScan, FindsExactlyTheDevicesOfItsRangeThatPassTheQuery)
   EXPECT_EQ(First["error"], nullptr);
   EXPECT_EQ(First["local_address"].get<std::string>().rfind("127.", 0), 0u) << First;
   EXPECT_EQ(Found.at("127.0.0.143")["versions"], nlohmann::json::parse(R"({"main": "3.1.0", "cop": 12})"));
+  const nlohmann::json& Unread = Found.at("127.0.0.142");
+  EXPECT_EQ(Unread["outcome"], "found");
+  EXPECT_EQ(Unread["step"], "versions");
+  EXPECT_EQ(Unread["versions"], nullptr);
+  EXPECT_TRUE(Unread["error"].is_string()) << Unread;
+  EXPECT_EQ(Unread.value("local_address", std::string()).rfind("127.", 0), 0u) << Unread;
   EXPECT_EQ(Run.Err, "");
 }
 
+// The second device answers the handshake but not the query: it is found
+// without versions, and the summary counts it among the found.
 TEST_F(FwuScan, PlainAndTerminalFormsListEachDeviceWithTheAddressThatReachedIt)
 {
-  TDeviceRack Rack(2, 151, Folder.Path());
+  TDeviceRack Rack(2, 151, Folder.Path(), [](int Device, TSimulatorOptions& Options) {
+    if (Device == 1)
+      Options.Misbehaviour = TVersionMisbehaviour::Skip;
+  });
   const std::vector<std::string> Arguments{"scan", "127.0.0.151-152", "--rate", "2000", "--udp-port",
                                            Port(Rack.UdpPort())};
   const TFwuRun Plain = RunScanForTest(Arguments);
   EXPECT_EQ(Plain.Status, 0) << Plain.Err;
   EXPECT_THAT(Plain.Out, HasSubstr("Scanning 2 addresses at 2000 datagrams a second.\n"));
   EXPECT_THAT(Plain.Out, HasSubstr("127.0.0.151: main firmware 2.1.0, co-processor 12, reached from 127."));
-  EXPECT_THAT(Plain.Out, HasSubstr("127.0.0.152: main firmware 2.1.0, co-processor 12, reached from 127."));
-  EXPECT_THAT(Plain.Out, HasSubstr("2 devices: 2 done.\n"));
+  EXPECT_THAT(Plain.Out, HasSubstr("127.0.0.152: found, versions unread: "));
+  EXPECT_THAT(Plain.Out, HasSubstr("; reached from 127."));
+  EXPECT_THAT(Plain.Out, HasSubstr("2 found: 1 with versions, 1 without versions.\n"));
 
   const TFwuRun Terminal = RunScanForTest(Arguments, NoAdapters, TTerminalSize{100, 30});
   EXPECT_EQ(Terminal.Status, 0) << Terminal.Err;
   EXPECT_THAT(Terminal.Out, HasSubstr("REACHED FROM"));
-  EXPECT_THAT(Terminal.Out, HasSubstr("2 devices: 2 done.\n"));
+  EXPECT_THAT(Terminal.Out, testing::ContainsRegex("127\\.0\\.0\\.152 +found +- +- +127\\."));
+  EXPECT_THAT(Terminal.Out, HasSubstr("2 found: 1 with versions, 1 without versions.\n"));
 }
 
 TEST_F(FwuScan, EndsWithOneWhenNoDeviceAnswers)
@@ -96,6 +110,47 @@ TEST_F(FwuScan, EndsWithOneWhenNoDeviceAnswers)
   EXPECT_EQ(Run.Status, 1);
   EXPECT_THAT(Run.Out, HasSubstr("No device answered on 4 addresses.\n"));
   EXPECT_THAT(Run.Out, Not(HasSubstr("127.0.0.161")));
+}
+
+// 127.255.255.255 is loopback's broadcast address, to which the system
+// refuses to send: it has a line of its own with the system's reason, in
+// both forms, and the scan goes on to the device after it.
+TEST_F(FwuScan, GoesOnPastAnAddressTheSystemRefusesToSendTo)
+{
+  TDeviceRack Rack(1, 166, Folder.Path());
+  const std::string Refusal = std::make_error_code(std::errc::permission_denied).message();
+  const std::vector<std::string> Arguments{"scan", "127.255.255.255", "127.0.0.166", "--rate", "2000",
+                                           "--udp-port", Port(Rack.UdpPort())};
+  const TFwuRun Plain = RunScanForTest(Arguments);
+  EXPECT_EQ(Plain.Status, 0) << Plain.Err;
+  EXPECT_THAT(Plain.Out, HasSubstr("127.255.255.255: not probed, the system refuses to send there: " + Refusal +
+                                   "\n"));
+  EXPECT_THAT(Plain.Out, HasSubstr("127.0.0.166: main firmware 2.1.0"));
+
+  std::vector<std::string> Json = Arguments;
+  Json.push_back("--json");
+  const TFwuRun Lines = RunScanForTest(Json);
+  EXPECT_EQ(Lines.Status, 0) << Lines.Err;
+  std::map<std::string, nlohmann::json> Found;
+  for (const nlohmann::json& Line : JsonLines(Lines.Out))
+    Found.emplace(Line.at("host"), Line);
+  ASSERT_EQ(Found.size(), 2u) << Lines.Out;
+  const nlohmann::json& NotProbed = Found.at("127.255.255.255");
+  EXPECT_EQ(NotProbed["step"], "probe");
+  EXPECT_EQ(NotProbed["outcome"], "not_probed");
+  EXPECT_EQ(NotProbed["error"], "the system refuses to send there: " + Refusal);
+  EXPECT_EQ(NotProbed["versions"], nullptr);
+  EXPECT_EQ(Found.at("127.0.0.166")["outcome"], "done");
+}
+
+// A scan that could send to no address at all says so and ends with a
+// status of its own, not the 1 of "none answered".
+TEST_F(FwuScan, ThatCouldSendNothingEndsWithThree)
+{
+  const TFwuRun Run = RunScanForTest({"scan", "127.255.255.255", "--rate", "2000"});
+  EXPECT_EQ(Run.Status, 3);
+  EXPECT_THAT(Run.Err, HasSubstr("the system refused to send to the address of the scan: nothing was probed"));
+  EXPECT_THAT(Run.Out, Not(HasSubstr("No device answered")));
 }
 
 // The seam hands the scan a PC whose one working adapter is on loopback: its
@@ -179,12 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
         TScanUsage{"PortZero", {"scan", "127.0.0.1", "--udp-port", "0"}, "--udp-port"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST(FwuScanHelp, NamesTheRateItsDefaultAndTheAddressesLeftOut)
+TEST(FwuScanHelp, NamesTheRateItsRangeItsDefaultAndTheAddressesLeftOut)
 {
   const TFwuRun Run = RunScanForTest({"scan", "--help"});
   EXPECT_EQ(Run.Status, 0);
-  EXPECT_THAT(Run.Out, HasSubstr("--rate"));
   EXPECT_THAT(Run.Out, HasSubstr("--rate N=200"));
+  EXPECT_THAT(Run.Out, HasSubstr("(1 to 100000)"));
+  EXPECT_THAT(Run.Out, HasSubstr("3 the system refused to send to every"));
   EXPECT_THAT(Run.Out, HasSubstr("broadcast"));
   EXPECT_THAT(Run.Out, HasSubstr("up and not loopback"));
 }

@@ -1,5 +1,7 @@
 // zarno-fwu send --retries against scripted devices on loopback: which
 // failures get another try and which never do, counted at the device.
+#include "cli/device/URetry.h"
+#include "cli/report/UJsonSchema.h"
 #include "simulator/UDeviceFtpServer.h"
 #include "tests/cli/support/UFwuRun.h"
 #include "tests/cli/support/UTestPackage.h"
@@ -112,6 +114,38 @@ TEST(FwuRetryLines, EachTryShowsInTheDevicesLines)
   EXPECT_THAT(Run.Out, HasSubstr("; trying again\n127.0.0.172: connecting\n127.0.0.172: uploading\n"));
   EXPECT_THAT(Run.Out, testing::MatchesRegex("(.|\n)*127\\.0\\.0\\.172: done, 4\\.9 KiB in [0-9.]+ s \\([^)]*\\), "
                                              "after 2 tries\n(.|\n)*"));
+}
+
+}  // namespace
+
+namespace {
+
+// Stopped in the pause between two tries, a device is cancelled at the step
+// of the try that failed, not at the first step of the try that never came.
+TEST(FwuRetryPause, AStopInThePauseIsCancelledAtTheStepOfTheTryThatFailed)
+{
+  for (const TStep Step : {TStep::Connect, TStep::Upload, TStep::Verify}) {
+    SCOPED_TRACE(StepName(Step));
+    TCancel Cancel;
+    TRetrySettings Settings;
+    Settings.Retries = 2;
+    Settings.Pause = std::chrono::hours(1);
+    int Tries = 0;
+    const TDeviceResult Result = RunWithRetries(
+        Settings, Cancel,
+        [&] {
+          ++Tries;
+          TDeviceResult Failed;
+          Failed.Step = Step;
+          Failed.Retryable = true;
+          Failed.Error = "lost";
+          return Failed;
+        },
+        [&](const TDeviceResult&, int, int) { Cancel.Request(); });
+    EXPECT_EQ(Tries, 1);
+    EXPECT_EQ(Result.Outcome, TOutcome::Cancelled);
+    EXPECT_EQ(Result.Step, Step);
+  }
 }
 
 }  // namespace

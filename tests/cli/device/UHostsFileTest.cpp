@@ -2,6 +2,7 @@
 // waited for), a byte order mark skipped, and each line that holds what no
 // host holds refused with its file, its line and what is wrong.
 #include "cli/device/UHostList.h"
+#include "crypto/USha256.h"
 #include "program/UUsageError.h"
 #include "simulator/UDeviceFtpServer.h"
 #include "tests/cli/support/UFwuRun.h"
@@ -9,8 +10,12 @@
 #include "tests/support/USystemText.h"
 #include "tests/support/UTempFolder.h"
 
+#include <ZarnoVersion.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -111,6 +116,41 @@ TEST(HostsFile, WhatIsNoFileIsRefusedWithTheReason)
   EXPECT_THAT([&] { ReadHostsFile(Self); },
               testing::ThrowsMessage<EUsage>("cannot read the hosts file \"" + Self +
                                              "\": it is a folder, not a plain file"));
+}
+
+// A group with a leading zero is refused wherever zarno-fwu reads an address
+// as text (the command line, a hosts file, a report, a scan's range), never
+// guessed: other tools read "0177" as octal, 127. Nothing is sent.
+TEST(HostsFile, AnAddressWithALeadingZeroIsRefusedWhereverItIsGiven)
+{
+  TTempFolder Folder;
+  const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 1000);
+  TSha256 Hash;
+  const std::vector<std::uint8_t> Bytes = ReadBytes(Package.Path);
+  Hash.Update(Bytes.data(), Bytes.size());
+  const std::string Report = Folder.File("run.json");
+  const nlohmann::json Json{{"tool", {{"name", "zarno-fwu"}, {"version", ZarnoVersion::Version}}},
+                            {"package", {{"file", Package.Path.string()}, {"sha256", TSha256::Hex(Hash.Final())}}},
+                            {"verify", false},
+                            {"devices", {{{"host", "0177.0.0.1"}, {"outcome", "failed"}}}}};
+  std::ofstream(Report) << Json.dump();
+  const std::string Hosts = Write(Folder, "127.0.0.1\n0177.0.0.1\n");
+  const std::string Why = "\"0177.0.0.1\" is not a device address: the group \"0177\" has a leading zero, which "
+                          "other tools read as octal; write the number without it";
+  struct TCase {
+    std::vector<std::string> Arguments;
+    std::string Err;  // its beginning
+  };
+  for (const TCase& Case : {TCase{{"versions", "0177.0.0.1"}, "zarno-fwu: " + Why},
+                            TCase{{"versions", "--hosts", Hosts}, "zarno-fwu: " + Hosts + " line 2: " + Why},
+                            TCase{{"send", "--only-failed", Report, "--ftp-port", "1"}, "zarno-fwu: " + Why},
+                            TCase{{"scan", "127.0.0.010-20"},
+                                  "zarno-fwu: RANGE: range \"127.0.0.010-20\": the group \"010\" has a leading zero"}}) {
+    SCOPED_TRACE(Case.Arguments.front());
+    const TFwuRun Run = RunFwuForTest(Case.Arguments);
+    EXPECT_EQ(Run.Status, 2);
+    EXPECT_THAT(Run.Err, testing::StartsWith(Case.Err));
+  }
 }
 
 // Ctrl+C while the hosts file is read: nothing is loaded, nothing is sent,

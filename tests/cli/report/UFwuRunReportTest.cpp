@@ -6,6 +6,7 @@
 #include "tests/cli/support/UDeviceRack.h"
 #include "tests/cli/support/UFwuRun.h"
 #include "tests/cli/support/UTestPackage.h"
+#include "tests/support/UNotRegularFiles.h"
 #include "tests/support/UOwnLoopbackAddresses.h"
 #include "tests/support/UTempFolder.h"
 
@@ -121,30 +122,43 @@ TEST_F(FwuRunReport, VersionsWriteOneToo)
   EXPECT_EQ(Report["devices"][0]["outcome"], "done");
 }
 
-// A report that could not be written is refused before anything is sent:
-// its folder is not there, or its name is a folder.
+// A report that could not be written, or would destroy what is no report,
+// is refused before anything is sent: its folder is not there, its name is a
+// folder, a named pipe or a device, or the package or the hosts file itself.
 TEST_F(FwuRunReport, ThatCannotBeWrittenIsRefusedBeforeAnythingIsSent)
 {
   TTempFolder Folder;
   TDeviceRack Rack(1, 193, Folder.Path());
   const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 3000);
+  const std::vector<std::uint8_t> PackageBytes = ReadBytes(Package.Path);
   std::filesystem::create_directory(Folder / "a-folder");
+  const std::filesystem::path HostsFile = Folder / "hosts.txt";
+  WriteText(HostsFile, Rack.Host(0) + "\n");
+  const TNotRegularFiles NotFiles(Folder);
   struct TCase {
-    std::filesystem::path Report;
+    std::string Report;
     std::string Says;
   };
-  for (const TCase& Case : {TCase{Folder / "missing" / "run.json", "is not there"},
-                            TCase{Folder / "a-folder", "is a folder"}}) {
-    SCOPED_TRACE(Case.Report.string());
+  std::vector<TCase> Cases = {{(Folder / "missing" / "run.json").string(), "is not there"},
+                              {(Folder / "a-folder").string(), "is a folder"},
+                              {Package.Path.string(), "is the package"},
+                              {(Folder / "." / "p.fwu").string(), "is the package"},
+                              {HostsFile.string(), "is the hosts file"}};
+  for (const TNotRegularFile& File : NotFiles.Files)
+    Cases.push_back({File.Path, std::string("is ") + File.Kind});
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Report);
     const TFwuRun Run = RunFwuForTest({"send", Package.Path.string(), "--ftp-port", Port(Rack.FtpPort()),
-                                       "--report", Case.Report.string(), Rack.Host(0)});
-    EXPECT_EQ(Run.Status, 2);
+                                       "--report", Case.Report, "--hosts", HostsFile.string()});
+    EXPECT_EQ(Run.Status, 2) << Run.Err;
     EXPECT_THAT(Run.Err, testing::HasSubstr("--report: "));
     EXPECT_THAT(Run.Err, testing::HasSubstr(Case.Says));
     EXPECT_EQ(Rack.BytesReceived(0), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(Folder / "missing"));
   EXPECT_TRUE(std::filesystem::is_empty(Folder / "a-folder"));
+  EXPECT_EQ(ReadBytes(Package.Path), PackageBytes);
+  EXPECT_EQ(ReadText(HostsFile), Rack.Host(0) + "\n");
 }
 
 // The first run finds one device of three not there yet; the second, with
@@ -239,6 +253,59 @@ TEST(FwuOnlyFailed, RefusesWhatIsNoReportAndAPackageThatChanged)
     EXPECT_EQ(Run.Status, Case.Status) << Run.Err;
     EXPECT_THAT(Run.Err, testing::StartsWith(Case.Err));
     EXPECT_THAT(Run.Out, HasSubstr(Case.Out));
+  }
+}
+
+// A redo proves as much as the run it redoes: the report's --verify and
+// expected versions are taken, and its first line says so, unless the
+// options given say otherwise. The redo's own report shows what it proved.
+TEST(FwuOnlyFailed, TakesTheRunsVerifyAndExpectedVersionsUnlessTheOptionsSayOtherwise)
+{
+  TTempFolder Folder;
+  const TTestPackage Package = WriteTestPackage(Folder / "p.fwu", 3000);
+  const std::string Sha = Sha256Of(ReadBytes(Package.Path));
+  const std::string File = (Folder / "r.json").string();
+  const std::string Again = (Folder / "again.json").string();
+  struct TCase {
+    const char* Name;
+    bool Verify;
+    nlohmann::json Expect;  // of the report; discarded: a report written before "expect"
+    std::vector<std::string> More;
+    std::string Says;  // after "did not end well; sending to those again"
+    bool VerifyAfter;
+    nlohmann::json ExpectAfter;  // null: the redo expected nothing
+  };
+  const nlohmann::json Expected{{"main", "2.2.0"}, {"cop", 12}};
+  const nlohmann::json None{{"main", nullptr}, {"cop", nullptr}};
+  const nlohmann::json Absent(nlohmann::json::value_t::discarded);
+  const std::vector<TCase> Cases{
+      {"Taken", true, Expected, {}, ", verifying as that run did, expecting main firmware 2.2.0 and co-processor 12 "
+       "as it did.\n", true, Expected},
+      {"VerifyOnly", true, nullptr, {}, ", verifying as that run did.\n", true, nullptr},
+      {"EachNull", true, None, {}, ", verifying as that run did.\n", true, nullptr},
+      {"OlderReport", true, Absent, {}, ", verifying as that run did.\n", true, nullptr},
+      {"NotVerified", false, nullptr, {}, ".\n", false, nullptr},
+      {"MainGiven", true, Expected, {"--verify", "--expect-main", "3.0.0"},
+       ", expecting co-processor 12 as it did.\n", true, {{"main", "3.0.0"}, {"cop", 12}}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    nlohmann::json Report{{"tool", {{"name", "zarno-fwu"}, {"version", ZarnoVersion::Version}}},
+                          {"package", {{"file", Package.Path.string()}, {"sha256", Sha}}},
+                          {"verify", Case.Verify},
+                          {"devices", {{{"host", "127.0.0.1"}, {"outcome", "failed"}}}}};
+    if (!Case.Expect.is_discarded())
+      Report["expect"] = Case.Expect;
+    WriteText(File, Report.dump());
+    std::vector<std::string> Arguments{"send", "--only-failed", File, "--ftp-port", "1", "--report", Again};
+    Arguments.insert(Arguments.end(), Case.More.begin(), Case.More.end());
+    const TFwuRun Run = RunFwuForTest(Arguments);
+    EXPECT_EQ(Run.Status, 1) << Run.Err;
+    EXPECT_THAT(Run.Out, testing::StartsWith("Report " + File + ": 1 of 1 devices did not end well; sending to "
+                                             "those again" + Case.Says));
+    const nlohmann::json Redo = nlohmann::json::parse(ReadText(Again));
+    EXPECT_EQ(Redo["verify"], Case.VerifyAfter);
+    EXPECT_EQ(Redo["expect"], Case.ExpectAfter);
   }
 }
 
