@@ -15,6 +15,7 @@
 #include "program/UUsageError.h"
 #include "stream/UImageReader.h"
 #include "stream/UMemoryStream.h"
+#include "version/UDeviceVersions.h"
 
 #include <ZarnoBuildSettings.h>
 
@@ -66,8 +67,7 @@ std::string TakenText(const TFwuOptions& Options, bool Verify, bool Main, bool C
   if (Main || Cop) {
     Text += Text.empty() ? "expecting " : ", expecting ";
     if (Main)
-      Text += "main firmware " + std::to_string((*Options.ExpectMain)[0]) + "." +
-              std::to_string((*Options.ExpectMain)[1]) + "." + std::to_string((*Options.ExpectMain)[2]);
+      Text += "main firmware " + TDeviceVersions{*Options.ExpectMain, 0}.MainNumbers();
     if (Main && Cop)
       Text += " and ";
     if (Cop)

@@ -6,6 +6,7 @@
 #include "program/UUsageError.h"
 #include "stream/UFileStream.h"
 #include "stream/UReplaceFile.h"
+#include "version/UDeviceVersions.h"
 
 #include <ZarnoVersion.h>
 #include <nlohmann/json.hpp>
@@ -36,11 +37,6 @@ const nlohmann::json& Member(const nlohmann::json& Object, const char* Name, nlo
     Refuse(Option, Path,
            std::string("is no report of zarno-fwu: ") + Where + " has no " + Name + " of the right type");
   return *Found;
-}
-
-std::string MainVersionText(const std::array<int, 3>& Main)
-{
-  return std::to_string(Main[0]) + "." + std::to_string(Main[1]) + "." + std::to_string(Main[2]);
 }
 
 // "2.2.0" as three numbers from 0 to 255; none when it is no such text.
@@ -113,7 +109,7 @@ std::string RunReportText(const TRunFacts& Run, const std::vector<TNamedDevice>&
   Json[DryRun] = Run.DryRun;
   Json[SkipCurrent] = Run.SkipCurrent;
   if (Run.ExpectMain || Run.ExpectCop)
-    Json[Expect] = {{Main, Run.ExpectMain ? TJson(MainVersionText(*Run.ExpectMain)) : TJson(nullptr)},
+    Json[Expect] = {{Main, Run.ExpectMain ? TJson(TDeviceVersions{*Run.ExpectMain, 0}.MainNumbers()) : TJson(nullptr)},
                     {Cop, Run.ExpectCop ? TJson(*Run.ExpectCop) : TJson(nullptr)}};
   else
     Json[Expect] = nullptr;
