@@ -130,6 +130,10 @@ class ReadingWhatZarnoFwuWrote(unittest.TestCase):
                  '{"host":"10.0.0.7","versions":{"main":null,"cop":12},"local_address":"10.0.0.1"}\n')
         self.assertEqual([d['host'] for d in fwu.scan_devices(lines)], ['10.0.0.5', '10.0.0.7'])
         self.assertEqual(fwu.scan_devices(''), [])
+        # A device found without its versions answered; an address the system refused did not.
+        lines = ('{"host":"10.0.0.5","step":"versions","outcome":"found","versions":null}\n'
+                 '{"host":"10.0.0.255","step":"probe","outcome":"not_probed","versions":null}\n')
+        self.assertEqual([d['host'] for d in fwu.scan_devices(lines)], ['10.0.0.5'])
         self.assertRaises(ValueError, fwu.scan_devices, '{"wave": 1}\n')
 
 

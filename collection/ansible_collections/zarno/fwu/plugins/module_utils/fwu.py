@@ -19,6 +19,8 @@ SENT = ('done', 'verified')
 WOULD_SEND = 'would-send'
 NOT_STARTED = 'not-started'
 WELL = ('done', 'verified', 'current', WOULD_SEND)
+# A scan's line for an address the system refused to send to: no device.
+NOT_PROBED = 'not_probed'
 
 # The steps at or after which the whole image had gone to the device: it may
 # hold the image even though its outcome is failed or cancelled.
@@ -178,7 +180,8 @@ def read_report(text):
 
 
 def scan_devices(text):
-    """The devices of "zarno-fwu scan --json": one object a line, each with its host."""
+    """The devices of "zarno-fwu scan --json" that answered: one object a line, each with its host;
+    the line of an address the system refused to send to is left out."""
     devices = []
     for number, line in enumerate(text.splitlines(), 1):
         if not line.strip():
@@ -186,5 +189,6 @@ def scan_devices(text):
         device = json.loads(line)
         if not isinstance(device, dict) or 'host' not in device:
             raise ValueError('line %d of the scan is no device: %s' % (number, line))
-        devices.append(device)
+        if device.get('outcome') != NOT_PROBED:
+            devices.append(device)
     return devices

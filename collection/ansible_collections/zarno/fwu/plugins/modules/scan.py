@@ -106,7 +106,8 @@ def main():
     executable = module.params['executable'] or module.get_bin_path('zarno-fwu', required=True)
     command = [executable] + scan_arguments(module.params)
     rc, out, err = module.run_command(command)
-    # 0: a device answered; 1: none did. Anything else refused the scan.
+    # 0: a device answered; 1: none did. Anything else refused the scan
+    # (3: the system let nothing be sent).
     if rc not in (0, 1):
         module.fail_json(msg=err.strip() or 'zarno-fwu scan ended with status %d' % rc,
                          changed=False, rc=rc, cmd=command)
