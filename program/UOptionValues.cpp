@@ -1,6 +1,6 @@
 #include "program/UOptionValues.h"
 
-#include <CLI/CLI.hpp>
+#include <CLI/Error.hpp>  // CLI::ValidationError alone: the whole of CLI11 costs seconds per unit
 
 #include <algorithm>
 #include <cstdint>

@@ -39,6 +39,11 @@ options=(
   # Debian's source leaves out the tablet header that the Windows
   # platform plugin would need for tablet events.
   -DFEATURE_tabletevent=OFF
+  # No Direct2D platform plug-in (qdirect2d.dll): the window shows on the
+  # Windows one (qwindows.dll), its tests on offscreen. The feature decides
+  # that plug-in alone, which compiles the Windows plug-in's sources a second
+  # time: some 60 of Qt's 940 units.
+  -DFEATURE_direct2d1_1=OFF
   -DFEATURE_freetype=ON -DFEATURE_system_freetype=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF

@@ -6,10 +6,11 @@
 # verifies their signatures. The window needs a Qt for Windows (DLLs):
 # scripts/build-qt-windows.sh builds it once per machine into a cache
 # outside the clone. The end-to-end tests take
-# the Linux side from a small Linux build of the same sources without Qt
-# (build-windows/linux). The two builds are the presets "windows" and
-# "windows-linux" of CMakePresets.json. The last line printed is CTest's
-# summary.
+# the Linux side (the simulator, zarno-fwu and the sample packages) from the
+# Release build, build-release, which scripts/test.sh has made by then and
+# this script otherwise makes as far as they need. The two builds are the
+# presets "windows" and "release" of CMakePresets.json. The last line printed
+# is CTest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib-deps.sh
@@ -22,8 +23,8 @@ build="$PWD/build-windows"
 ZARNO_QT_WINDOWS_DIR=$(bash scripts/build-qt-windows.sh | tail -n 1)
 export ZARNO_QT_WINDOWS_DIR
 
-cmake --preset windows-linux >/dev/null
-cmake --build "$build/linux" -j "$jobs" --target zarno-device-sim zarno-fwu zarno_samples
+cmake --preset release >/dev/null
+cmake --build build-release -j "$jobs" --target zarno-device-sim zarno-fwu zarno_samples
 
 cmake --preset windows >/dev/null
 cmake --build "$build" -j "$jobs"

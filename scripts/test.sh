@@ -11,6 +11,19 @@ cd "$(dirname "$0")/.."
 source scripts/lib-release.sh
 
 install_deps --windows  # all that the run needs, test-windows.sh's too
+
+# On a new machine the Qt for Windows is the longest build of the run (some
+# 20 minutes on two cores). It builds from here on in the background, at the
+# lowest priority, so that it takes only what the Linux builds and tests
+# leave idle: configuring, linking, tests that wait on the network or a
+# timer. In a session of its own, so that a run that stops early stops it
+# too; its failure fails the run, with its output shown. With the Qt in its
+# cache it ends at once.
+qt_log=$(mktemp)
+setsid nice -n 19 bash scripts/build-qt-windows.sh >"$qt_log" 2>&1 &
+qt_build=$!
+trap 'kill -- -"$qt_build" 2>/dev/null || true; rm -f "$qt_log"' EXIT
+
 build_release package
 
 jobs=$(nproc)
@@ -27,4 +40,11 @@ bash scripts/test-tsan.sh "$PWD"
 
 (cd build-test && ctest --output-on-failure --no-label-summary -j "$jobs")
 
+qt_status=0
+wait "$qt_build" || qt_status=$?
+cat "$qt_log"  # what it printed, as it would have in the foreground
+if ((qt_status != 0)); then
+  echo "Building the Qt for Windows failed (scripts/build-qt-windows.sh, exit status $qt_status)."
+  exit 1
+fi
 bash scripts/test-windows.sh

@@ -6,6 +6,8 @@
 #include "program/UToolCommandLine.h"
 #include "upload/UFtpClient.h"
 
+#include <CLI/CLI.hpp>
+
 namespace {
 
 const char Description[] =

@@ -8,14 +8,19 @@
 #include "net/UDeviceProtocol.h"
 #include "version/UVersionScan.h"
 
-#include <CLI/CLI.hpp>
-
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// Only the units that describe or parse the command line include CLI11: its
+// header costs each unit that includes it seconds of compiling, and every
+// command includes this one for TFwuOptions.
+namespace CLI {
+class App;
+}
 
 enum class TFwuCommand { Versions, Send, Inspect, Scan };
 

@@ -3,7 +3,7 @@
 // one reason each program gives for a value it cannot take.
 #include "program/UOptionValues.h"
 
-#include <CLI/CLI.hpp>
+#include <CLI/Error.hpp>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
