@@ -278,7 +278,10 @@ int RunSend(const TFwuOptions& Given, const TConsole& Console, TReportOutput& Ou
             const TNameLookUp& LookUp)
 {
   CheckReportPlace(Given.ReportFile, Given.Package, Given.HostsFile);
-  TRunFacts Run{"send", std::chrono::system_clock::now(), {}, {}, Given.Verify};
+  TRunFacts Run;
+  Run.Command = "send";
+  Run.Started = std::chrono::system_clock::now();
+  Run.Verify = Given.Verify;
   Run.DryRun = Given.DryRun;
   Run.SkipCurrent = Given.SkipCurrent;
   Run.MaxFailed = Given.MaxFailedText;

@@ -10,7 +10,9 @@ int RunVersions(const TFwuOptions& Options, const TConsole& Console, TReportOutp
                 const TNameLookUp& LookUp)
 {
   CheckReportPlace(Options.ReportFile, {}, Options.HostsFile);
-  TRunFacts Run{"versions", std::chrono::system_clock::now(), {}, {}, false, {}, {}};
+  TRunFacts Run;
+  Run.Command = "versions";
+  Run.Started = std::chrono::system_clock::now();
   const std::vector<TNamedDevice> Devices = CollectHosts(Options, LookUp, Cancel);
   const std::vector<std::string> Hosts = HostsOf(Devices);
   const std::unique_ptr<TReport> Report = MakeWatchedReport(Options, Console, Output, Hosts, {});

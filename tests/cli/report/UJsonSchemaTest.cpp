@@ -56,8 +56,10 @@ TEST(FwuJsonSchema, BothWritersWriteItsFieldsAndDescribeADeviceAlike)
   const nlohmann::ordered_json Line = nlohmann::ordered_json::parse(JsonResultLine(Result));
   EXPECT_EQ(KeysOf(Line), ListOf(JsonDeviceFields));
 
-  TRunFacts Run{"send", {}, {}, TReportedPackage{"/p.fwu", std::string(64, 'a'), "Zarno Main", "zarno.bin", "1", 2, 1},
-                true};
+  TRunFacts Run;
+  Run.Command = "send";
+  Run.Package = TReportedPackage{"/p.fwu", std::string(64, 'a'), "Zarno Main", "zarno.bin", "1", 2, 1};
+  Run.Verify = true;
   Run.Waves.push_back({1, 1, std::chrono::system_clock::time_point{}, std::nullopt});
   const TNamedDevice Device{"rack-7", TIPv4Octets{127, 0, 0, 7}, {}};
   const nlohmann::ordered_json Report = nlohmann::ordered_json::parse(RunReportText(Run, {Device}, {Result}));
