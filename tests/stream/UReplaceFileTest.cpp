@@ -2,6 +2,10 @@
 
 #include "tests/support/UTempFolder.h"
 
+#ifdef _WIN32
+#include "stream/UWin32Text.h"
+#endif
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,11 +89,20 @@ TEST(ReplaceFileContent, ThatFailsLeavesNoTemporaryFileAndTheOldOneAsItWas)
   EXPECT_EQ(OtherNames(Folder.Path(), {"a-folder"}), std::vector<std::string>{});
 }
 
+// The system's own words for a folder that is not there.
+std::string NoSuchFolderText()
+{
+#ifdef _WIN32
+  return SystemMessage(3);  // ERROR_PATH_NOT_FOUND
+#else
+  return std::make_error_code(std::errc::no_such_file_or_directory).message();
+#endif
+}
+
 // A failure says the system's reason, not only that it failed.
 TEST(ReplaceFileContent, ThatFailsSaysTheSystemsReason)
 {
   TTempFolder Folder;
   const std::string Failure = ReplaceFileContent(Folder / "missing" / "run.json", "{}\n");
-  EXPECT_NE(Failure.find(std::make_error_code(std::errc::no_such_file_or_directory).message()), std::string::npos)
-      << Failure;
+  EXPECT_NE(Failure.find(NoSuchFolderText()), std::string::npos) << Failure;
 }

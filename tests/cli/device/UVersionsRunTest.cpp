@@ -12,16 +12,16 @@ namespace {
 using TBytes = std::vector<std::uint8_t>;
 const TBytes FullReply{0xA1, 0xC9, 0x0F, 0x05, 0xA6, 0x03, 0x01, 0x02, 0x0A, 0xA6};  // cop 3, main 1.2.10
 
-TNamedDevice At(const TVersionResponder&) { return {"127.0.0.41", TIPv4Octets{127, 0, 0, 41}, {}}; }
+TNamedDevice At(const TVersionResponder&) { return {"127.0.0.1", TIPv4Octets{127, 0, 0, 1}, {}}; }
 
 // How many handshakes one whole exchange sends to a silent device.
 std::size_t HandshakesOfOneExchange()
 {
-  TVersionResponder Silent(0, asio::ip::make_address_v4("127.0.0.41"));
+  TVersionResponder Silent(0, asio::ip::make_address_v4("127.0.0.1"));
   TVersionQuery Query;
   TCancel Cancel;
   UseCommandLineWaits(Query, Cancel);
-  Query.Run("127.0.0.41", Silent.Port());
+  Query.Run("127.0.0.1", Silent.Port());
   Silent.Settle();
   return Silent.Count(TDatagramKind::Handshake);
 }
@@ -35,7 +35,7 @@ TEST(FwuVersionsRun, RepeatsTheWholeExchangeABoundedNumberOfTimes)
   TCancel Cancel;
   for (const int Lost : {0, 1, VersionExchanges - 1, VersionExchanges}) {
     SCOPED_TRACE(Lost);
-    TVersionResponder Device(0, asio::ip::make_address_v4("127.0.0.41"));
+    TVersionResponder Device(0, asio::ip::make_address_v4("127.0.0.1"));
     Device.ScriptHandshakes(std::vector<TResponderAnswer>(PerExchange * static_cast<std::size_t>(Lost)),
                             TResponderAnswer::Code(VersionProtocol::ProceedCode));
     Device.ScriptRequests({}, TResponderAnswer::Raw(FullReply));
