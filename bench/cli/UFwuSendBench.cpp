@@ -12,7 +12,7 @@
 // device's; the peak memory stays within the image size plus 16 MiB. The 32
 // devices at 10 MB/s take at most 1.1 times as long as the one, within the
 // same memory.
-#include "cli/commands/UDeviceRun.h"
+#include "cli/run/UDeviceRun.h"
 #include "stream/UImageReader.h"
 #include "cli/device/UUploadRun.h"
 #include "simulator/UDeviceFtpServer.h"

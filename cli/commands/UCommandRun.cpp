@@ -1,6 +1,6 @@
 #include "cli/commands/UCommandRun.h"
 
-#include "cli/commands/UDeviceRun.h"
+#include "cli/run/UDeviceRun.h"
 #include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"
 #include "cli/device/UTextEscape.h"

@@ -2,7 +2,7 @@
 // their help texts.
 #pragma once
 
-#include "cli/commands/UWavePlan.h"
+#include "cli/run/UWavePlan.h"
 #include "cli/device/URetry.h"
 #include "cli/device/UVerifyRun.h"
 #include "net/UDeviceProtocol.h"

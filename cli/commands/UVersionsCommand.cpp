@@ -1,7 +1,7 @@
 #include "cli/commands/UVersionsCommand.h"
 
 #include "cli/commands/UCommandRun.h"
-#include "cli/commands/UDeviceRun.h"
+#include "cli/run/UDeviceRun.h"
 #include "cli/device/UVersionsRun.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // for the devices that report the expected versions (--skip-current), a dry
 // run, waves that stop after too many failures (--waves, --max-failed), and
 // the uploads bounded by --jobs while the verification waits beside them.
-#include "cli/commands/UWavePlan.h"
+#include "cli/run/UWavePlan.h"
 #include "cli/device/UUploadSlots.h"
 #include "tests/cli/support/UDeviceRack.h"
 #include "tests/cli/support/UFwuRun.h"

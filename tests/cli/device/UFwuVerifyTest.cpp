@@ -1,7 +1,7 @@
 // zarno-fwu send --verify against simulated devices that take an image as a
 // device does: the versions read again after the upload prove the update, or
 // say why not; and how a verified result reads in each form.
-#include "cli/commands/UDeviceRun.h"
+#include "cli/run/UDeviceRun.h"
 #include "cli/report/UJsonReport.h"
 #include "cli/report/UReportText.h"
 #include "cli/device/UDeviceSend.h"

@@ -7,9 +7,9 @@
 
 #include "cli/device/UCancel.h"
 #include "cli/device/UDeviceResult.h"
-#include "cli/commands/UDeviceRun.h"
 #include "cli/report/UReport.h"
-#include "cli/commands/UWavePlan.h"
+#include "cli/run/UDeviceRun.h"
+#include "cli/run/UWavePlan.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "cli/commands/UDeviceRun.h"
+#include "cli/run/UDeviceRun.h"
 
 #include "cli/device/UExitStatus.h"
 #include "cli/device/USystemLimit.h"

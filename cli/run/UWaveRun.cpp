@@ -1,4 +1,4 @@
-#include "cli/commands/UWaveRun.h"
+#include "cli/run/UWaveRun.h"
 
 #include "cli/device/UFailureText.h"
 

@@ -1,4 +1,4 @@
-#include "cli/commands/UWavePlan.h"
+#include "cli/run/UWavePlan.h"
 
 #include "cli/device/UTextEscape.h"
 #include "program/UUsageError.h"
