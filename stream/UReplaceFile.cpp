@@ -1,8 +1,24 @@
 #include "stream/UReplaceFile.h"
 
+#include "stream/UFileKind.h"
 #include "stream/UReplaceFileSystem.h"
 
+#include <atomic>
+#include <cstdio>
+#include <random>
 #include <system_error>
+
+std::filesystem::path TemporaryName(const std::filesystem::path& Folder, const std::filesystem::path& Name)
+{
+  static std::atomic<unsigned> Counter{0};
+  std::random_device Random;
+  char Part[48];
+  std::snprintf(Part, sizeof Part, ".%lu-%u-%08x.part", CurrentProcessId(), Counter++,
+                static_cast<unsigned>(Random()));
+  std::filesystem::path Temporary = Folder / Name;
+  Temporary += Part;
+  return Temporary;
+}
 
 std::string NotReplaceable(const std::filesystem::path& Name)
 {
@@ -14,19 +30,9 @@ std::string NotReplaceable(const std::filesystem::path& Name)
       return {};
     case std::filesystem::file_type::none:
       return "cannot be looked at: " + Error.message();
-    case std::filesystem::file_type::directory:
-      return "is a folder";
-    case std::filesystem::file_type::symlink:
-      return "is a symbolic link";
-    case std::filesystem::file_type::fifo:
-      return "is a named pipe";
-    case std::filesystem::file_type::socket:
-      return "is a socket";
-    case std::filesystem::file_type::block:
-    case std::filesystem::file_type::character:
-      return "is a device";
     default:
-      return "is not a regular file";
+      const std::string Kind = NotAFileKind(Status.type());
+      return Kind.empty() ? "is not a regular file" : "is " + Kind;
   }
 }
 

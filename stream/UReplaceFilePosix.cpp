@@ -3,30 +3,13 @@
 // that the new name is on the disk too.
 #include "stream/UReplaceFileSystem.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// Tries of a new name before giving up; each a fresh random part, so a
-// second one is needed only when someone made that very name.
-constexpr int NameTries = 16;
-
-std::string UniquePart()
-{
-  static std::atomic<unsigned> Counter{0};
-  std::random_device Random;
-  char Text[48];
-  std::snprintf(Text, sizeof Text, "%ld-%u-%08x", static_cast<long>(::getpid()), Counter++,
-                static_cast<unsigned>(Random()));
-  return Text;
-}
 
 std::string Reason(const std::string& Action, const std::filesystem::path& Path, int Error)
 {
@@ -49,13 +32,15 @@ bool WriteAll(int Handle, std::string_view Data)
 
 }  // namespace
 
+unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
+
 TNewTemporary WriteNewTemporary(const std::filesystem::path& Folder, const std::filesystem::path& Name,
                                 std::string_view Data)
 {
   TNewTemporary Result;
   int Handle = -1;
-  for (int Try = 0; Try < NameTries && Handle < 0; ++Try) {
-    Result.Path = Folder / (Name.string() + "." + UniquePart() + ".part");
+  for (int Try = 0; Try < TemporaryNameTries && Handle < 0; ++Try) {
+    Result.Path = TemporaryName(Folder, Name);
     do
       Handle = ::open(Result.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     while (Handle < 0 && errno == EINTR);

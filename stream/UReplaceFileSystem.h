@@ -6,6 +6,16 @@
 #include <string>
 #include <string_view>
 
+// Tries of a new name before giving up; each has a fresh random part, so a
+// second one is needed only when someone made that very name.
+constexpr int TemporaryNameTries = 16;
+
+// Folder/Name with a part of its own: this process's id, a count and a
+// random number, and ".part" (UReplaceFile.cpp).
+std::filesystem::path TemporaryName(const std::filesystem::path& Folder, const std::filesystem::path& Name);
+// This process's id, as the system numbers it.
+unsigned long CurrentProcessId();
+
 struct TNewTemporary {
   std::filesystem::path Path;  // of the new file, when it is written
   std::string Failure;         // what went wrong, with the system's reason; empty when written

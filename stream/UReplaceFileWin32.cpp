@@ -7,27 +7,10 @@
 #include "stream/UWin32Text.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <random>
 
 #include <windows.h>
 
 namespace {
-
-// Tries of a new name before giving up; each a fresh random part, so a
-// second one is needed only when someone made that very name.
-constexpr int NameTries = 16;
-
-std::wstring UniquePart()
-{
-  static std::atomic<unsigned> Counter{0};
-  std::random_device Random;
-  wchar_t Text[48];
-  std::swprintf(Text, sizeof Text / sizeof Text[0], L"%lu-%u-%08x", ::GetCurrentProcessId(), Counter++,
-                static_cast<unsigned>(Random()));
-  return Text;
-}
 
 std::string Reason(const std::string& Action, const std::filesystem::path& Path, DWORD Error)
 {
@@ -36,14 +19,16 @@ std::string Reason(const std::string& Action, const std::filesystem::path& Path,
 
 }  // namespace
 
+unsigned long CurrentProcessId() { return ::GetCurrentProcessId(); }
+
 TNewTemporary WriteNewTemporary(const std::filesystem::path& Folder, const std::filesystem::path& Name,
                                 std::string_view Data)
 {
   TNewTemporary Result;
   HANDLE Handle = INVALID_HANDLE_VALUE;
   DWORD Error = 0;
-  for (int Try = 0; Try < NameTries && Handle == INVALID_HANDLE_VALUE; ++Try) {
-    Result.Path = Folder / (Name.wstring() + L"." + UniquePart() + L".part");
+  for (int Try = 0; Try < TemporaryNameTries && Handle == INVALID_HANDLE_VALUE; ++Try) {
+    Result.Path = TemporaryName(Folder, Name);
     Handle = ::CreateFileW(Result.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     Error = ::GetLastError();

@@ -4,6 +4,7 @@
 #include "cli/device/UTextEscape.h"
 #include "program/UUsageError.h"
 #include "net/UDeviceAddress.h"
+#include "stream/UFileKind.h"
 #include "stream/UFileStream.h"
 
 #include <algorithm>
@@ -45,19 +46,8 @@ std::string FailureReason(const std::string& Path, const std::string& StreamText
 {
   std::error_code Error;
   const std::filesystem::path Name(std::u8string(Path.begin(), Path.end()));
-  switch (std::filesystem::status(Name, Error).type()) {
-  case std::filesystem::file_type::directory:
-    return "it is a folder, not a plain file";
-  case std::filesystem::file_type::fifo:
-    return "it is a named pipe, not a plain file";
-  case std::filesystem::file_type::socket:
-    return "it is a socket, not a plain file";
-  case std::filesystem::file_type::block:
-  case std::filesystem::file_type::character:
-    return "it is a device, not a plain file";
-  default:
-    break;
-  }
+  if (const std::string Kind = NotAFileKind(std::filesystem::status(Name, Error).type()); !Kind.empty())
+    return "it is " + Kind + ", not a plain file";
   const std::size_t End = StreamText.rfind("\". ");
   return End == std::string::npos ? StreamText : StreamText.substr(End + 3);
 }

@@ -147,23 +147,23 @@ def pylint():
             message['path'], message['line'], message['symbol'], message['message']))
 
 
-class Spec(Exception):
+class ModuleArguments(Exception):
     """What a module gave AnsibleModule, caught before the module goes on."""
 
 
-def module_spec(name):
+def module_arguments(name):
     """The keyword arguments the module gives AnsibleModule, imported and run as Ansible would."""
     sys.path.insert(0, COLLECTIONS)
     from ansible.module_utils import basic
 
     def capture(self, **given):
-        raise Spec(given)
+        raise ModuleArguments(given)
 
     with mock.patch.object(basic.AnsibleModule, '__init__', capture):
         try:
             runpy.run_module('ansible_collections.zarno.fwu.plugins.modules.%s' % name, run_name='__main__')
-        except Spec as spec:
-            return spec.args[0]
+        except ModuleArguments as arguments:
+            return arguments.args[0]
     raise AssertionError('%s never made its AnsibleModule' % name)
 
 
@@ -179,13 +179,13 @@ def ansible_doc():
             continue
         entry = json.loads(done.stdout)[full]
         documented = entry['doc']['options']
-        given = module_spec(name)
-        spec = given['argument_spec']
-        if sorted(documented) != sorted(spec):
-            faults.append('%s: documented options %s, argument_spec %s' % (full, sorted(documented), sorted(spec)))
-        for option in set(documented) & set(spec):
+        given = module_arguments(name)
+        options = given['argument_spec']
+        if sorted(documented) != sorted(options):
+            faults.append('%s: documented options %s, argument_spec %s' % (full, sorted(documented), sorted(options)))
+        for option in set(documented) & set(options):
             for field, fallback in (('type', 'str'), ('required', False), ('default', None), ('elements', None)):
-                said, given_field = documented[option].get(field, fallback), spec[option].get(field, fallback)
+                said, given_field = documented[option].get(field, fallback), options[option].get(field, fallback)
                 if said != given_field:
                     faults.append('%s: %s: %s documented %r, argument_spec %r' % (
                         full, option, field, said, given_field))
