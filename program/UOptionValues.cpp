@@ -26,18 +26,25 @@ bool ReadDigits(std::string_view Text, std::size_t MaxDigits, int& Value)
 
 }  // namespace
 
-std::array<int, 3> ParseVersionOption(const std::string& Text, const std::string& Option)
+std::optional<std::array<int, 3>> ReadVersionText(const std::string& Text)
 {
   std::array<int, 3> Version{};
   std::string_view Rest = Text;
   for (std::size_t Part = 0; Part < Version.size(); ++Part) {
     const std::size_t Dot = Part + 1 < Version.size() ? Rest.find('.') : Rest.size();
     if (Dot == std::string_view::npos || !ReadDigits(Rest.substr(0, Dot), 3, Version[Part]) || Version[Part] > 255)
-      throw CLI::ValidationError(Option + " takes a version of the form 2.2.0 (each number 0 to 255), not \"" +
-                                 Text + "\"");
+      return std::nullopt;
     Rest.remove_prefix(std::min(Dot + 1, Rest.size()));
   }
   return Version;
+}
+
+std::array<int, 3> ParseVersionOption(const std::string& Text, const std::string& Option)
+{
+  if (const std::optional<std::array<int, 3>> Version = ReadVersionText(Text))
+    return *Version;
+  throw CLI::ValidationError(Option + " takes a version of the form 2.2.0 (each number 0 to 255), not \"" + Text +
+                             "\"");
 }
 
 std::chrono::milliseconds ParseSecondsOption(const std::string& Text, const std::string& Option)

@@ -6,10 +6,14 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 
 // "2.1.0": three numbers from 0 to 255 of one to three digits each, joined by
-// "." (major, minor, build), as the version query reads them.
+// "." (major, minor, build), as the version query reads them; none when Text
+// is no such version.
+std::optional<std::array<int, 3>> ReadVersionText(const std::string& Text);
+// The same, for an option: a refusal names it.
 std::array<int, 3> ParseVersionOption(const std::string& Text, const std::string& Option);
 
 // Seconds from 0 to an hour, to the millisecond: "2", "0.25", "3600".

@@ -3,6 +3,7 @@
 #include "cli/device/UTextEscape.h"
 #include "cli/report/UJsonSchema.h"
 #include "crypto/USha256.h"
+#include "program/UOptionValues.h"
 #include "program/UUsageError.h"
 #include "stream/UFileStream.h"
 #include "stream/UReplaceFile.h"
@@ -37,19 +38,6 @@ const nlohmann::json& Member(const nlohmann::json& Object, const char* Name, nlo
     Refuse(Option, Path,
            std::string("is no report of zarno-fwu: ") + Where + " has no " + Name + " of the right type");
   return *Found;
-}
-
-// "2.2.0" as three numbers from 0 to 255; none when it is no such text.
-std::optional<std::array<int, 3>> ReadMainVersion(const std::string& Text)
-{
-  std::array<int, 3> Main{};
-  char End = 0;
-  if (std::sscanf(Text.c_str(), "%3d.%3d.%3d%c", &Main[0], &Main[1], &Main[2], &End) != 3)
-    return std::nullopt;
-  for (const int Number : Main)
-    if (Number < 0 || Number > 255)
-      return std::nullopt;
-  return Main;
 }
 
 }  // namespace
@@ -174,7 +162,7 @@ TFailedDevices ReadFailedDevices(const std::string& Path, const std::string& Opt
   // before it have none: those runs expected new versions.
   if (const auto ReportExpect = Json.find(Expect); ReportExpect != Json.end() && ReportExpect->is_object()) {
     if (const auto ExpectMain = ReportExpect->find(Main); ExpectMain != ReportExpect->end() && !ExpectMain->is_null()) {
-      Failed.ExpectMain = ExpectMain->is_string() ? ReadMainVersion(ExpectMain->get<std::string>()) : std::nullopt;
+      Failed.ExpectMain = ExpectMain->is_string() ? ReadVersionText(ExpectMain->get<std::string>()) : std::nullopt;
       if (!Failed.ExpectMain)
         Refuse(Option, Path, "is no report of zarno-fwu: its expected main version is no version such as 2.2.0");
     }
