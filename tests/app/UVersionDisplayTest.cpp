@@ -5,6 +5,7 @@
 #include "tests/app/UTypeAddress.h"
 #include "tests/support/UQtPrinters.h"
 #include "tests/support/USystemText.h"
+#include "tests/support/UUnderWine.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,7 +24,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 class VersionDisplay : public ::testing::Test {
 protected:
-  VersionDisplay() : Form(Seams()), Button(Form.findChild<QPushButton*>(QStringLiteral("VersionButton"))) {}
+  explicit VersionDisplay(const asio::ip::address_v4& DeviceAddress = asio::ip::address_v4::loopback())
+    : Device(0, DeviceAddress), Form(Seams()), Button(Form.findChild<QPushButton*>(QStringLiteral("VersionButton")))
+  {
+  }
 
   TFormMainSeams Seams()
   {
@@ -117,6 +124,29 @@ TEST_F(VersionDisplay, AnErrorOfTheQueryGoesToTheErrorBoxAndLeavesTheDisplay)
   EXPECT_EQ(Box.Texts.back(), QString::fromStdString(SystemText(asio::error::message_size) + "."));
   EXPECT_EQ(Display(), Before);
   EXPECT_TRUE(Button->isEnabled()) << "the window stays usable";
+}
+
+// The device on a loopback address of its own, as on a site; Wine gives a
+// simulated device none but 127.0.0.1.
+const char* OwnLastOctet() { return UnderWine() ? "1" : "37"; }
+
+class VersionDisplayElsewhere : public VersionDisplay {
+protected:
+  VersionDisplayElsewhere() : VersionDisplay(asio::ip::make_address_v4(std::string("127.0.0.") + OwnLastOctet())) {}
+};
+
+// The device refuses the request in the first attempt and again in the one
+// retry, with a frame whose fixed offsets hold versions: the query failed,
+// so the window shows none of them.
+TEST_F(VersionDisplayElsewhere, AReplyRefusedInBothAttemptsShowsConnectionFailed)
+{
+  Answer({0x00, 0xC9, 0x0F, 0x05, 0xA6, 3, 1, 2, 10, 0xA6});
+  TypeDeviceAddress(Form, "127", "0", "0", OwnLastOctet());
+  Button->click();
+  Device.Settle();
+  EXPECT_EQ(Device.Count(TDatagramKind::Handshake), 2u);
+  EXPECT_EQ(Device.Count(TDatagramKind::Request), 2u) << "the first attempt and its one retry";
+  EXPECT_EQ(Display(), (QStringList{"Not Specified", "Not Specified", "Connection failed."}));
 }
 
 }  // namespace
