@@ -1,7 +1,7 @@
 // zarno-fwu as a process where the system's side shows: standard output a
 // pipe whose reader has gone or a closed stream, a hosts file that is a
-// named pipe or a device, and a limit of open files far below what
-// --jobs 60 asks for. Each is set up by the shell, which tells zarno-fwu's
+// named pipe or a device, a report cut by the limit of a file's size, and a
+// limit of open files far below what --jobs 60 asks for. Each is set up by the shell, which tells zarno-fwu's
 // exit status on standard error.
 #include "tests/cli/support/UDeviceRack.h"
 #include "tests/cli/support/UFwuRun.h"
@@ -12,7 +12,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -110,6 +114,29 @@ INSTANTIATE_TEST_SUITE_P(
                     TNotAFile{"EndlessDevice", [](const TTempFolder&) { return std::string("/dev/zero"); },
                               "a device"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The report's write cut by a limit of the file's size (SIGXFSZ ignored, so
+// the write fails instead of ending the program): the old report is as it
+// was, no new file is left beside it, and one line says the system's reason.
+TEST(FwuReportWrite, CutByTheFileSizeLimitLeavesTheOldReportAndSaysWhy)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 197, Folder.Path());
+  const std::filesystem::path Reports = Folder / "reports";
+  std::filesystem::create_directory(Reports);
+  const std::filesystem::path Report = Reports / "run.json";
+  std::ofstream(Report, std::ios::binary) << "the old report\n";
+  TChildProcess Fwu = Shell("trap '' XFSZ; ulimit -f 0 || exit 99; \"$@\"" + TellStatus, "sh",
+                            {"versions", "--udp-port", std::to_string(Rack.UdpPort()), "--report", Report.string(),
+                             Rack.Host(0)});
+  ASSERT_TRUE(Fwu.Wait(60s));
+  EXPECT_THAT(Fwu.ErrorOutput(), testing::StartsWith("zarno-fwu: the report was not written: cannot write " +
+                                                     Report.string() + "."));
+  EXPECT_THAT(Fwu.ErrorOutput(), testing::EndsWith(std::string(": ") + std::strerror(EFBIG) + "\nstatus 1\n"));
+  std::ifstream In(Report, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(In), {}), "the old report\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Reports), {}), 1);
+}
 
 // Far fewer open files than 60 devices at once need: the devices that got
 // their sockets are done, each of the others says it met the limit (and not

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -120,6 +121,36 @@ TEST_F(FwuRunReport, VersionsWriteOneToo)
   ASSERT_EQ(Report["devices"].size(), 1u);
   EXPECT_EQ(Report["devices"][0]["versions"], nlohmann::json({{"main", "2.1.0"}, {"cop", 12}}));
   EXPECT_EQ(Report["devices"][0]["outcome"], "done");
+}
+
+// The report takes the old one's name whole and never writes into it: a
+// second name of the old report keeps the old text, and nothing is left
+// beside the two.
+TEST_F(FwuRunReport, ReplacesTheOldReportWithoutWritingIntoIt)
+{
+  TTempFolder Folder;
+  TDeviceRack Rack(1, 195, Folder.Path());
+  const std::filesystem::path Reports = Folder / "reports";
+  std::filesystem::create_directory(Reports);
+  const std::filesystem::path ReportFile = Reports / "run.json";
+  WriteText(ReportFile, "the old report, longer than nothing\n");
+  std::error_code NoHardLinks;
+  std::filesystem::create_hard_link(ReportFile, Reports / "second-name.json", NoHardLinks);
+
+  const TFwuRun Run = RunFwuForTest(
+      {"versions", "--udp-port", Port(Rack.UdpPort()), "--report", ReportFile.string(), Rack.Host(0)});
+  EXPECT_EQ(Run.Status, 0) << Run.Err;
+  EXPECT_EQ(nlohmann::json::parse(ReadText(ReportFile))["command"], "versions");
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Reports))
+    Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  if (NoHardLinks) {
+    EXPECT_EQ(Names, std::vector<std::string>{"run.json"});
+  } else {
+    EXPECT_EQ(ReadText(Reports / "second-name.json"), "the old report, longer than nothing\n");
+    EXPECT_EQ(Names, (std::vector<std::string>{"run.json", "second-name.json"}));
+  }
 }
 
 // A report that could not be written, or would destroy what is no report,
