@@ -1,6 +1,7 @@
 // The simulated device taking an image as a device does (--apply-after): the
 // versions it reports change after the delay and a restart without answers,
-// only for a good image it kept; and the slow link (--link-rate).
+// only for a good image it kept; an image kept whole under its name; and the
+// slow link (--link-rate).
 #include "package/UPackageType.h"
 #include "package/UPackageWriter.h"
 #include "simulator/UDeviceSimulator.h"
@@ -17,6 +18,9 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -205,6 +209,49 @@ TEST(DeviceTakesImage, KeepsItsVersionsAfterABadOrCutImage)
   // closed in order: the simulator then judges the part it got as a whole.
   if (!UnderWine())
     EXPECT_NE(Lines[2].find("incomplete"), std::string::npos) << Lines[2];
+}
+
+std::string Content(const std::filesystem::path& Path)
+{
+  std::ifstream In(Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+}
+
+// A kept image takes its name whole and is never written into: another name
+// of the old image keeps the old bytes; and a link where a bad image would
+// be kept aside is not followed: the file behind it keeps its text, and the
+// line says why the image was not kept.
+TEST(DeviceTakesImage, KeepsAnImageWholeUnderItsNameAndNeverThroughALink)
+{
+  TTempFolder Folder;
+  const std::filesystem::path Store = Folder / "store";
+  std::filesystem::create_directory(Store);
+  std::ofstream(Store / "zarno.bin", std::ios::binary) << "the old image";
+  std::error_code NoHardLinks;
+  std::filesystem::create_hard_link(Store / "zarno.bin", Folder / "second-name.bin", NoHardLinks);
+  std::ofstream(Folder / "victim", std::ios::binary) << "not to be touched";
+  std::error_code NoLinks;
+  std::filesystem::create_symlink(Folder / "victim", Store / "zarno.bin.bad", NoLinks);
+  TDevice Device(Store.string(), [](TSimulatorOptions&) {});
+
+  const Bytes Good = Image(PackageKindMain);
+  Device.Upload(Good, RemoteName(PackageKindMain));
+  Bytes Damaged = Good;
+  Damaged[100] ^= 0x01;
+  Device.Upload(Damaged, RemoteName(PackageKindMain));
+  ASSERT_TRUE(Device.WaitForLines(2));
+
+  EXPECT_TRUE(Content(Store / "zarno.bin") == std::string(Good.begin(), Good.end()));
+  if (!NoHardLinks) {
+    EXPECT_TRUE(Content(Folder / "second-name.bin") == "the old image") << "the old image was written into";
+  }
+  if (!NoLinks) {
+    const std::string Line = Device.PrintedLines()[1];
+    EXPECT_EQ(Line.rfind("zarno.bin: 3008 bytes, bad: checksum mismatch; not kept: ", 0), 0u) << Line;
+    EXPECT_NE(Line.find("is a symbolic link"), std::string::npos) << Line;
+    EXPECT_TRUE(Content(Folder / "victim") == "not to be touched") << "the link was followed";
+    EXPECT_TRUE(std::filesystem::is_symlink(Store / "zarno.bin.bad"));
+  }
 }
 
 // 600 KB at 2 MB/s take about 0.3 s: not less (as fast as it comes, on
