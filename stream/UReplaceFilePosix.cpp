@@ -35,12 +35,12 @@ bool WriteAll(int Handle, std::string_view Data)
 unsigned long CurrentProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 TNewTemporary WriteNewTemporary(const std::filesystem::path& Folder, const std::filesystem::path& Name,
-                                std::string_view Data)
+                                std::string_view Data, const TTemporaryNames& Names)
 {
   TNewTemporary Result;
   int Handle = -1;
   for (int Try = 0; Try < TemporaryNameTries && Handle < 0; ++Try) {
-    Result.Path = TemporaryName(Folder, Name);
+    Result.Path = Names(Folder, Name);
     do
       Handle = ::open(Result.Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     while (Handle < 0 && errno == EINTR);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,11 +22,17 @@ struct TNewTemporary {
   std::string Failure;         // what went wrong, with the system's reason; empty when written
 };
 
+// The name of each try of a new file: TemporaryName in the program, names of
+// a test's own in the tests.
+using TTemporaryNames =
+    std::function<std::filesystem::path(const std::filesystem::path& Folder, const std::filesystem::path& Name)>;
+
 // A new file in Folder, named after Name with a part of its own and ".part",
 // created exclusively, holding Data and on the disk; removed again when a
-// step fails.
+// step fails. A name that is taken (a file, a link) is never opened: the
+// next one is tried, TemporaryNameTries in all.
 TNewTemporary WriteNewTemporary(const std::filesystem::path& Folder, const std::filesystem::path& Name,
-                                std::string_view Data);
+                                std::string_view Data, const TTemporaryNames& Names = TemporaryName);
 
 // Temporary renamed over Name, the rename itself on the disk where the system
 // can say so; what went wrong, or empty.

@@ -22,13 +22,13 @@ std::string Reason(const std::string& Action, const std::filesystem::path& Path,
 unsigned long CurrentProcessId() { return ::GetCurrentProcessId(); }
 
 TNewTemporary WriteNewTemporary(const std::filesystem::path& Folder, const std::filesystem::path& Name,
-                                std::string_view Data)
+                                std::string_view Data, const TTemporaryNames& Names)
 {
   TNewTemporary Result;
   HANDLE Handle = INVALID_HANDLE_VALUE;
   DWORD Error = 0;
   for (int Try = 0; Try < TemporaryNameTries && Handle == INVALID_HANDLE_VALUE; ++Try) {
-    Result.Path = TemporaryName(Folder, Name);
+    Result.Path = Names(Folder, Name);
     Handle = ::CreateFileW(Result.Path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     Error = ::GetLastError();

@@ -1,5 +1,6 @@
 #include "stream/UReplaceFile.h"
 
+#include "stream/UReplaceFileSystem.h"
 #include "tests/support/UTempFolder.h"
 
 #ifdef _WIN32
@@ -14,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -66,6 +68,32 @@ TEST(ReplaceFileContent, NeverWritesThroughTheOldFileNorALink)
   EXPECT_EQ(Content(Folder / "victim"), "not to be touched");
   if (!NoLinks) {
     EXPECT_TRUE(std::filesystem::is_symlink(Folder / "run.json.part"));
+  }
+}
+
+// The new file is made only where nothing is: a name that is taken, by a
+// file or by a link, is never opened, and the next name is tried.
+TEST(WriteNewTemporary, NeverOpensANameThatIsTaken)
+{
+  TTempFolder Folder;
+  std::ofstream(Folder / "taken.part") << "somebody's file";
+  std::ofstream(Folder / "victim") << "not to be touched";
+  std::error_code NoLinks;
+  std::filesystem::create_symlink(Folder / "victim", Folder / "link.part", NoLinks);
+  const std::vector<std::filesystem::path> Names{Folder / "taken.part", Folder / "link.part", Folder / "free.part"};
+  std::size_t Tries = 0;
+  const TNewTemporary New = WriteNewTemporary(Folder.Path(), "run.json", "{}\n",
+                                              [&](const std::filesystem::path&, const std::filesystem::path&) {
+                                                return Names[std::min(Tries++, Names.size() - 1)];
+                                              });
+  EXPECT_EQ(New.Failure, "");
+  EXPECT_EQ(New.Path, Folder / "free.part");
+  EXPECT_EQ(Tries, NoLinks ? 2u : 3u);
+  EXPECT_EQ(Content(Folder / "free.part"), "{}\n");
+  EXPECT_EQ(Content(Folder / "taken.part"), "somebody's file");
+  EXPECT_EQ(Content(Folder / "victim"), "not to be touched");
+  if (!NoLinks) {
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder / "link.part"));
   }
 }
 
