@@ -11,7 +11,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -151,6 +158,61 @@ TEST_F(FwuScan, ThatCouldSendNothingEndsWithThree)
   EXPECT_EQ(Run.Status, 3);
   EXPECT_THAT(Run.Err, HasSubstr("the system refused to send to the address of the scan: nothing was probed"));
   EXPECT_THAT(Run.Out, Not(HasSubstr("No device answered")));
+}
+
+// What the program writes, read by the test while the program runs.
+class TSharedText : public std::streambuf {
+public:
+  std::string Text() const
+  {
+    std::lock_guard Lock(FMutex);
+    return FText;
+  }
+
+protected:
+  int_type overflow(int_type Character) override
+  {
+    if (!traits_type::eq_int_type(Character, traits_type::eof())) {
+      std::lock_guard Lock(FMutex);
+      FText.push_back(traits_type::to_char_type(Character));
+    }
+    return traits_type::not_eof(Character);
+  }
+  std::streamsize xsputn(const char* Data, std::streamsize Count) override
+  {
+    std::lock_guard Lock(FMutex);
+    FText.append(Data, static_cast<std::size_t>(Count));
+    return Count;
+  }
+
+private:
+  mutable std::mutex FMutex;
+  std::string FText;
+};
+
+// 80 addresses at 20 a second take 4 s a round: on a terminal the scan shows
+// how far it is (probed of all, found so far, the time left at the rate) on
+// one line it rewrites. The test stops it once the line has come.
+TEST_F(FwuScan, OnATerminalALongScanShowsHowFarItIs)
+{
+  TDeviceRack Rack(1, 176, Folder.Path());
+  TSharedText Out;
+  std::ostream OutStream(&Out);
+  std::ostringstream Err;
+  TCancel Cancel;
+  int Status = -1;
+  std::thread Scan([&] {
+    Status = RunFwu({"scan", "127.0.0.176-255", "--rate", "20", "--udp-port", Port(Rack.UdpPort())},
+                    {OutStream, Err, TTerminalSize{100, 30}}, Cancel, SystemNameLookUp, NoAdapters);
+  });
+  const std::regex Progress("\\rprobed [0-9]+ of 80 addresses, 1 found, about [0-9]+ s left\x1b\\[K");
+  const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!std::regex_search(Out.Text(), Progress) && std::chrono::steady_clock::now() < Until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Cancel.Request();
+  Scan.join();
+  EXPECT_TRUE(std::regex_search(Out.Text(), Progress)) << Out.Text();
+  EXPECT_EQ(Status, 130);
 }
 
 // The seam hands the scan a PC whose one working adapter is on loopback: its
