@@ -24,6 +24,12 @@ inline constexpr int VersionExchanges = 3;
 TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
                             const std::function<void(TStep)>& OnStep);
 
+// The window's whole exchange with Host:Port, made again until the device
+// answers, at most VersionExchanges times in all: every version read of the
+// command line (versions, the scan's, those of send --verify). Raises as the
+// query does; a refusal of the datagrams ends it at once.
+void RunExchanges(TVersionQuery& Query, const std::string& Host, std::uint16_t Port);
+
 // The query's waits on a thread without a message loop: they rest between
 // polls of the clock and end the query with ECancelled once the stop was
 // asked for. The one place that knows the query's wait hooks.
