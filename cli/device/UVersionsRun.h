@@ -13,9 +13,10 @@
 
 // The window's whole exchange (handshake, request, its one retry) is made at
 // most this often before a device that stays silent is called silent: a
-// network that loses datagrams loses a whole exchange now and then. A device
-// that answers, or refuses, ends the query at once.
-inline constexpr int VersionExchanges = 3;
+// network that loses datagrams loses a whole exchange now and then (at a
+// tenth lost each way, one in three; four exchanges leave one device in some
+// 5000 unread). A device that answers, or refuses, ends the query at once.
+inline constexpr int VersionExchanges = 4;
 
 // Never raises: every failure, a stop included, is in the result. A
 // co-processor version of 0 is no answer. OnStep is called as the query
