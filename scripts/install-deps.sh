@@ -15,7 +15,7 @@ packages=(
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
   ansible-core python3-voluptuous python3-pycodestyle pylint yamllint
-  nftables
+  nftables iproute2
 )
 windows=(
   g++-mingw-w64-x86-64-posix qt6-base-dev-tools xz-utils

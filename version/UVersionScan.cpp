@@ -142,13 +142,28 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
     }
   };
 
+  // The devices found by each round that has ended (the replies that came
+  // in during its handshakes and its wait).
+  std::vector<std::size_t> FoundBy;
+  std::size_t AnswersBefore = 0;  // found by the rounds that have ended
+  // The last round that comes whatever the rest of the current one finds,
+  // FoundNow the devices it has found so far: the sure rounds, and the two
+  // after each round but the first that found a device, within the bound.
+  const auto LastRound = [&](std::size_t FoundNow) {
+    const int Current = static_cast<int>(FoundBy.size());
+    int Last = Settings.Rounds - 1;
+    for (int Round = 1; Round <= Current; ++Round)
+      if ((Round < Current ? FoundBy[static_cast<std::size_t>(Round)] : FoundNow) > 0)
+        Last = std::max(Last, Round + 2);
+    return std::min(Last, std::max(Settings.Rounds, Settings.MaxRounds) - 1);
+  };
   const auto Progress = [&](int Round, std::size_t Next) {
-    const std::size_t Later = static_cast<std::size_t>(Settings.Rounds - Round - 1) * Silent;
+    const auto Later = static_cast<std::size_t>(LastRound(Answers - AnswersBefore) - Round) * Silent;
     Settings.OnProgress(Probed, Answers, Addresses.size() - Next + Later);
   };
 
   auto NextSend = Settings.Clock();
-  for (int Round = 0; Round < Settings.Rounds; ++Round) {
+  for (int Round = 0; Round <= LastRound(0); ++Round) {
     bool Any = false;
     for (std::size_t I = 0; I < Addresses.size(); ++I) {
       if (Answered[I] || Refused[I])
@@ -174,6 +189,8 @@ std::vector<std::uint32_t> ProbeAddresses(const std::vector<std::uint32_t>& Addr
     if (!Any)
       break;
     Listen(Settings.Clock() + Settings.AnswerWait);
+    FoundBy.push_back(Answers - AnswersBefore);
+    AnswersBefore = Answers;
   }
 
   std::vector<std::uint32_t> Result;

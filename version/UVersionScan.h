@@ -1,8 +1,9 @@
 // The search for devices on a range of addresses: the version protocol's
-// handshake datagram to each address, at a bounded rate and at most as often
-// as the query itself tries (twice), and the addresses whose handshake reply
-// came back from the device's version port. Nothing is sent to an address
-// that the caller did not list. The full versions are the query's to ask.
+// handshake datagram to each address, at a bounded rate, in rounds (two, and
+// a few more to the silent addresses while later rounds still find devices
+// that earlier ones lost), and the addresses whose handshake reply came back
+// from the device's version port. Nothing is sent to an address that the
+// caller did not list. The full versions are the query's to ask.
 #pragma once
 
 #include "version/UVersionProtocol.h"
@@ -57,14 +58,21 @@ private:
 struct TScanSettings {
   // A polite pace for a network of devices: a /24 in about 1.3 s a round.
   static constexpr int DefaultRate = 200;
-  // The query makes two attempts; so does the scan, the second only to
-  // the addresses that have not answered.
-  static constexpr int MaxRounds = 2;
+  // The query makes two attempts; so does the scan, the second only to the
+  // addresses that have not answered. A device found by a round after the
+  // first shows that datagrams are lost: the silent addresses get another
+  // round while one of the last two rounds (the first not counted) found a
+  // device, up to MostRounds in all, at the same rate. Without loss a scan
+  // stays at two rounds (an empty /16 at 10000 a second: about 13.5 s); at
+  // most it takes three times the rounds.
+  static constexpr int SureRounds = 2;
+  static constexpr int MostRounds = 3 * SureRounds;
   using TClock = std::function<std::chrono::steady_clock::time_point()>;
 
   std::uint16_t Port = 0;  // the devices' version port
   int Rate = DefaultRate;  // handshake datagrams a second, at most
-  int Rounds = MaxRounds;
+  int Rounds = SureRounds;    // made whatever they find
+  int MaxRounds = MostRounds;  // the bound of the rounds that found devices add
   // How long the replies of a round are awaited after its last handshake:
   // the query's own wait for a handshake reply.
   std::chrono::nanoseconds AnswerWait = std::chrono::milliseconds(VersionProtocol::HandshakeWaitMs);
@@ -76,8 +84,10 @@ struct TScanSettings {
   // that address is skipped, in later rounds too, and the scan goes on.
   std::function<void(std::uint32_t Address, const std::error_code& Reason)> OnRefused = [](auto, const auto&) {};
   // Called after each handshake sent and refused: the addresses probed at
-  // least once, those that answered, and the handshakes still to send at
-  // most (the rest of this round, and one per silent address in each later).
+  // least once, those that answered, and the handshakes still to send as
+  // far as known (the rest of this round, and one per silent address in each
+  // later round that will come whatever the rest finds; a round that finds
+  // a device may add rounds, up to MaxRounds).
   std::function<void(std::size_t Probed, std::size_t Answered, std::size_t Left)> OnProgress = [](auto, auto, auto) {};
 };
 

@@ -134,8 +134,9 @@ std::string ScanFooter()
   return "Without a RANGE, the /24 network of each IPv4 adapter of this PC that is up and not loopback\n"
          "is scanned, and the adapters are named first. A network of a prefix below /31 leaves out its\n"
          "first address (the network's) and its last (the broadcast); at most 65536 addresses in all.\n"
-         "Each address gets the version handshake at most twice (the second only when the first had\n"
-         "no answer); every one that answers is listed, with its versions or why they are unread. An\n"
+         "Each address gets the version handshake in two rounds (the second only when the first had no\n"
+         "answer), and up to six where later rounds still find devices that datagrams lost earlier;\n"
+         "every one that answers is listed, with its versions or why they are unread. An\n"
          "address the system refuses to send to is said on a line of its own and skipped.\nExit status: " +
          std::to_string(Done) + " a device was found; " + std::to_string(Failed) + " none answered; " +
          std::to_string(Refused) + " bad usage; " + std::to_string(NothingSent) +

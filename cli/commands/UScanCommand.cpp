@@ -99,7 +99,7 @@ int RunScan(const TFwuOptions& Options, const TConsole& Console, TReportOutput& 
   // its end.
   const bool ShowProgress =
       Console.Terminal && !Options.Json &&
-      static_cast<double>(Addresses.size()) * TScanSettings::MaxRounds / Settings.Rate > ProgressAfterSeconds;
+      static_cast<double>(Addresses.size()) * Settings.Rounds / Settings.Rate > ProgressAfterSeconds;
   bool ProgressShown = false;
   auto LastProgress = std::chrono::steady_clock::now();
   const auto ClearProgress = [&] {

@@ -22,13 +22,14 @@ void PauseUntil(TClock::time_point Until, const TCancel& Cancel)
   Cancel.Pause(Until - TClock::now());
 }
 
-// One version query; nothing when the device does not answer.
+// One version read, its exchange repeated as every read of the command line
+// repeats it; nothing when the device does not answer.
 std::optional<TDeviceVersions> ReadVersions(const std::string& Address, std::uint16_t Port, const TCancel& Cancel)
 {
   TVersionQuery Query;
   UseCommandLineWaits(Query, Cancel);
   try {
-    Query.Run(Address, Port);
+    RunExchanges(Query, Address, Port);
   } catch (const std::system_error& Error) {
     // A device that restarts may refuse the datagram for a while (ICMP port
     // unreachable): as good as no answer. The limits of this PC are not.

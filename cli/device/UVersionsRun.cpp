@@ -15,6 +15,12 @@ void UseCommandLineWaits(TVersionQuery& Query, const TCancel& Cancel)
   Query.SetMessagePump([&Cancel](std::chrono::microseconds MaxRest) { Cancel.Pause(MaxRest); });
 }
 
+void RunExchanges(TVersionQuery& Query, const std::string& Host, std::uint16_t Port)
+{
+  for (int Exchange = 0; Exchange < VersionExchanges && (Exchange == 0 || !Query.Versions().Answered()); ++Exchange)
+    Query.Run(Host, Port);
+}
+
 TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, const TCancel& Cancel,
                             const std::function<void(TStep)>& OnStep)
 {
@@ -30,8 +36,7 @@ TDeviceResult QueryVersions(const TNamedDevice& Device, std::uint16_t Port, cons
       throw std::system_error(Device.LookUpError);
     TVersionQuery Query;
     UseCommandLineWaits(Query, Cancel);
-    for (int Exchange = 0; Exchange < VersionExchanges && (Exchange == 0 || !Query.Versions().Answered()); ++Exchange)
-      Query.Run(AddressText(*Device.Address), Port);
+    RunExchanges(Query, AddressText(*Device.Address), Port);
     if (!Query.Versions().Answered()) {
       Result.Error = NoVersionsText(Host, Port);
     } else {

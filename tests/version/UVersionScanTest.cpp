@@ -105,11 +105,10 @@ TScanSettings SettingsOf(TRecordingSocket& Socket, int Rate = 200)
   return Settings;
 }
 
-TEST(VersionScan, SendsOnlyToItsRangeAtMostTwiceAndFindsThoseThatAnswer)
+TEST(VersionScan, SendsOnlyToItsRangeTwiceWithoutLossAndFindsThoseThatAnswer)
 {
   TRecordingSocket Socket;
   Socket.Devices[Ip("127.0.5.10")] = {};
-  Socket.Devices[Ip("127.0.5.20")] = {.SilentHandshakes = 1};  // the second round finds it
   Socket.Devices[Ip("127.0.5.30")] = {.Copies = 3};           // found once however often it answers
   Socket.Devices[Ip("127.0.5.40")] = {.SilentHandshakes = 2};  // never heard
   Socket.Devices[Ip("127.0.5.0")] = {};                        // the network's own address
@@ -118,7 +117,7 @@ TEST(VersionScan, SendsOnlyToItsRangeAtMostTwiceAndFindsThoseThatAnswer)
 
   const std::vector<std::uint32_t> Found = ProbeAddresses(Addresses, Socket, SettingsOf(Socket));
 
-  EXPECT_EQ(Found, (std::vector<std::uint32_t>{Ip("127.0.5.10"), Ip("127.0.5.20"), Ip("127.0.5.30")}));
+  EXPECT_EQ(Found, (std::vector<std::uint32_t>{Ip("127.0.5.10"), Ip("127.0.5.30")}));
   const TAddressRange Range = ParseAddressRange("127.0.5.0/26");
   for (const auto& Sent : Socket.Sent) {
     ASSERT_GE(Sent.Address, Range.First);
@@ -131,10 +130,70 @@ TEST(VersionScan, SendsOnlyToItsRangeAtMostTwiceAndFindsThoseThatAnswer)
   EXPECT_EQ(Socket.SentTo(Ip("127.0.5.63")), 0u);  // the broadcast
   EXPECT_EQ(Socket.SentTo(Ip("127.0.5.64")), 0u);
   EXPECT_EQ(Socket.SentTo(Ip("127.0.5.10")), 1u);
-  EXPECT_EQ(Socket.SentTo(Ip("127.0.5.20")), 2u);
   EXPECT_EQ(Socket.SentTo(Ip("127.0.5.40")), 2u);
-  // 62 addresses, then the 60 that were silent the first time.
+  // 62 addresses, then the 60 that were silent the first time; the second
+  // round found nothing, so no datagram was lost that a third would find.
   EXPECT_EQ(Socket.Sent.size(), 62u + 60u);
+}
+
+struct TRoundsCase {
+  const char* Name;
+  std::vector<int> Lost;     // each device's first handshakes that go unanswered
+  std::vector<bool> Found;   // each device's
+  std::vector<std::size_t> Handshakes;  // each device's
+  std::size_t Rounds;        // the handshakes an address that never answers gets
+
+  friend void PrintTo(const TRoundsCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class VersionScanRounds : public testing::TestWithParam<TRoundsCase> {};
+
+// Devices on 127.0.7.1 on, in a range of 16: a device found after the first
+// round shows loss, and the silent addresses get another round while one of
+// the last two rounds (the first not counted) found a device, six at most.
+TEST_P(VersionScanRounds, AddsRoundsWhileLaterOnesFindDevices)
+{
+  const TRoundsCase& Case = GetParam();
+  TRecordingSocket Socket;
+  for (std::size_t Device = 0; Device < Case.Lost.size(); ++Device)
+    Socket.Devices[Ip("127.0.7.1") + static_cast<std::uint32_t>(Device)] = {.SilentHandshakes = Case.Lost[Device]};
+  const std::vector<std::uint32_t> Found =
+      ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.7.1-16")}), Socket, SettingsOf(Socket));
+  for (std::size_t Device = 0; Device < Case.Lost.size(); ++Device) {
+    const std::uint32_t Address = Ip("127.0.7.1") + static_cast<std::uint32_t>(Device);
+    EXPECT_EQ(std::find(Found.begin(), Found.end(), Address) != Found.end(), Case.Found[Device]) << Device;
+    EXPECT_EQ(Socket.SentTo(Address), Case.Handshakes[Device]) << Device;
+  }
+  EXPECT_EQ(Socket.SentTo(Ip("127.0.7.16")), Case.Rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loss, VersionScanRounds,
+    testing::Values(
+        TRoundsCase{"NoneLost", {0, 0}, {true, true}, {1, 1}, 2},
+        TRoundsCase{"NoThirdRoundWhenTheSecondFoundNothing", {0, 2}, {true, false}, {1, 2}, 2},
+        // Found by the second round: the third and fourth come, the fourth
+        // because the third found one too; the fifth, as the fourth found
+        // none but the third did; no sixth.
+        TRoundsCase{"FoundInTheThirdRoundAfterLossWasSeen", {1, 2}, {true, true}, {2, 3}, 5},
+        TRoundsCase{"SixRoundsAtMost", {1, 2, 3, 4, 5, 6}, {true, true, true, true, true, false}, {2, 3, 4, 5, 6, 6},
+                    6}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// The later rounds keep the rate of the first: six rounds of 30 at 50 a
+// second, each handshake 20 ms after the one before at the least.
+TEST(VersionScan, KeepsTheRateInTheRoundsThatLossAdds)
+{
+  TRecordingSocket Socket;
+  for (int Device = 0; Device < 6; ++Device)
+    Socket.Devices[Ip("127.0.7.1") + static_cast<std::uint32_t>(Device)] = {.SilentHandshakes = Device + 1};
+  const TTime Start = Socket.Now;
+  ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.7.1-30")}), Socket, SettingsOf(Socket, 50));
+  // 30, then 29, 28, ... 25 silent addresses left, the last device never found.
+  ASSERT_EQ(Socket.Sent.size(), 30u + 30u + 29u + 28u + 27u + 26u);
+  for (std::size_t I = 1; I < Socket.Sent.size(); ++I)
+    ASSERT_GE(Socket.Sent[I].Time - Socket.Sent[I - 1].Time, 20ms) << I;
+  EXPECT_LT(Socket.Now - Start, 170 * 20ms + 6 * 100ms + 5ms);
 }
 
 TEST(VersionScan, KeepsToTheRateAndWaitsTheHandshakeWaitAfterEachRound)
@@ -171,29 +230,43 @@ TEST(VersionScan, ReachesTenThousandASecondThoughTheSystemsWaitsEndLate)
 }
 
 // The progress after each handshake: addresses probed at least once, those
-// that answered, and the handshakes still to send at most, down to none.
+// that answered, and the handshakes still to send as far as known, down to
+// none; a device found after the first round adds the rounds it brings.
 TEST(VersionScan, TellsHowFarItIsAfterEachHandshake)
 {
-  TRecordingSocket Socket;
-  Socket.Devices[Ip("127.0.5.2")] = {};
-  TScanSettings Settings = SettingsOf(Socket);
   struct TProgress {
     std::size_t Probed, Answered, Left;
     bool operator==(const TProgress&) const = default;
   };
-  std::vector<TProgress> Seen;
-  Settings.OnProgress = [&](std::size_t Probed, std::size_t Answered, std::size_t Left) {
-    Seen.push_back({Probed, Answered, Left});
+  const struct {
+    const char* Name;
+    int Lost;  // of the device on .2
+    std::vector<TProgress> Expected;
+  } Cases[] = {
+      // Round one: three handshakes, .2 answers before .3's; round two: .1
+      // and .3 again, the rest of a round counted whole until it is passed.
+      {"NoneLost", 0, {{1, 0, 5}, {2, 0, 4}, {3, 1, 2}, {3, 1, 2}, {3, 1, 0}}},
+      // .2 answers the second round, before its .3: two rounds more of .1
+      // and .3 are known from then, and nothing after them.
+      {"OneLost", 1,
+       {{1, 0, 5}, {2, 0, 4}, {3, 0, 3}, {3, 0, 2}, {3, 0, 1}, {3, 1, 4}, {3, 1, 4}, {3, 1, 2}, {3, 1, 2}, {3, 1, 0}}},
   };
-  ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.5.1-3")}), Socket, Settings);
-  // Round one: three handshakes, .2 answers before .3's; round two: .1 and .3
-  // again, the rest of a round counted whole until it is passed (at most).
-  const std::vector<TProgress> Expected{{1, 0, 5}, {2, 0, 4}, {3, 1, 2}, {3, 1, 2}, {3, 1, 0}};
-  ASSERT_EQ(Seen.size(), Expected.size());
-  for (std::size_t I = 0; I < Seen.size(); ++I) {
-    EXPECT_EQ(Seen[I].Probed, Expected[I].Probed) << I;
-    EXPECT_EQ(Seen[I].Answered, Expected[I].Answered) << I;
-    EXPECT_EQ(Seen[I].Left, Expected[I].Left) << I;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TRecordingSocket Socket;
+    Socket.Devices[Ip("127.0.5.2")] = {.SilentHandshakes = Case.Lost};
+    TScanSettings Settings = SettingsOf(Socket);
+    std::vector<TProgress> Seen;
+    Settings.OnProgress = [&](std::size_t Probed, std::size_t Answered, std::size_t Left) {
+      Seen.push_back({Probed, Answered, Left});
+    };
+    ProbeAddresses(RangeAddresses({ParseAddressRange("127.0.5.1-3")}), Socket, Settings);
+    ASSERT_EQ(Seen.size(), Case.Expected.size());
+    for (std::size_t I = 0; I < Seen.size(); ++I) {
+      EXPECT_EQ(Seen[I].Probed, Case.Expected[I].Probed) << I;
+      EXPECT_EQ(Seen[I].Answered, Case.Expected[I].Answered) << I;
+      EXPECT_EQ(Seen[I].Left, Case.Expected[I].Left) << I;
+    }
   }
 }
 

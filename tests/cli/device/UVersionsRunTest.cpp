@@ -1,5 +1,6 @@
 // One device's version query on the command line: the window's whole
 // exchange, made again when a lossy network took it, within a bound.
+#include "cli/device/UVerifyRun.h"
 #include "cli/device/UVersionsRun.h"
 #include "simulator/UVersionResponder.h"
 
@@ -50,6 +51,29 @@ TEST(FwuVersionsRun, RepeatsTheWholeExchangeABoundedNumberOfTimes)
       EXPECT_EQ(Device.Count(TDatagramKind::Handshake), PerExchange * VersionExchanges);
     }
   }
+}
+
+// The reads of send --verify repeat the exchange the same way: a read whose
+// first exchanges were lost still proves the update at once.
+TEST(FwuVersionsRun, TheVerifyReadRepeatsTheExchangeToo)
+{
+  const std::size_t PerExchange = HandshakesOfOneExchange();
+  TVersionResponder Device(0, asio::ip::make_address_v4("127.0.0.1"));
+  Device.ScriptHandshakes(std::vector<TResponderAnswer>(PerExchange * (VersionExchanges - 1)),
+                          TResponderAnswer::Code(VersionProtocol::ProceedCode));
+  Device.ScriptRequests({}, TResponderAnswer::Raw(FullReply));
+  TVerifySettings Settings;
+  Settings.Port = Device.Port();
+  Settings.Timeout = std::chrono::milliseconds(0);  // one read, no more
+  Settings.FirstPause = std::chrono::milliseconds(0);
+  TDeviceResult Result;
+  Result.Outcome = TOutcome::Done;
+  Result.Versions = TDeviceVersions{{1, 2, 9}, 3};
+  TCancel Cancel;
+  VerifyUpload(At(Device), Settings, Cancel, Result);
+  EXPECT_EQ(Result.Outcome, TOutcome::Verified) << Result.Error;
+  ASSERT_TRUE(Result.VersionsAfter);
+  EXPECT_EQ(Result.VersionsAfter->MainText(), "1.2.10");
 }
 
 }  // namespace
