@@ -49,6 +49,29 @@ options=(
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF
   -DFEATURE_jpeg=OFF -DFEATURE_system_jpeg=OFF
   -DFEATURE_sql_sqlite=OFF
+  # Widgets, dialogs and document formats that neither the window nor its
+  # tests use, and the plug-ins that are not shipped (the window draws with
+  # the Fusion style; its icon is a PNG): some 60 of Qt's units.
+  -DFEATURE_graphicsview=OFF -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF
+  -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF -DFEATURE_fontcombobox=OFF
+  -DFEATURE_inputdialog=OFF -DFEATURE_errormessage=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_dial=OFF
+  -DFEATURE_toolbox=OFF -DFEATURE_splashscreen=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF
+  -DFEATURE_tablewidget=OFF -DFEATURE_treewidget=OFF
+  -DFEATURE_textbrowser=OFF -DFEATURE_syntaxhighlighter=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF
+  -DFEATURE_undoview=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF
+  -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF
+  -DFEATURE_style_windowsvista=OFF -DFEATURE_gif=OFF
+  # Optimised as -O1 instead of Qt's -O2 (-O3 for QtCore): a quarter less
+  # compiling on a new machine, where this is the longest build of a test
+  # run, for a library that draws one window.
+  -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
+  "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 )
 key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
 cache=${ZARNO_CACHE:-/var/cache/zarno}/qt-windows

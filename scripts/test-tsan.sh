@@ -25,4 +25,4 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp halt_on_error=1 exitcode=66 second_deadlock_stack=1"
 cd "$build"
-ctest -L upload --output-on-failure
+ctest -L upload --output-on-failure -j "$(nproc)"
