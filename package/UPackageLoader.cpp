@@ -66,9 +66,14 @@ TPackageEnd DecryptPackageFrom(TIn& In, std::int64_t Size, TMemoryStream& BinFil
       const std::int64_t At = BinFile.Position();
       if (Cipher.DecryptStream(In, BinFile, Count) != Count)
         Refuse("Cannot read the whole file: it changed while it was being read.");
+      // The piece's share of the checksum, taken while it is still in the
+      // caches; of the end, what lies in it (the end may begin in the
+      // piece before).
       const std::uint8_t* Piece = BinFile.Data() + At;
-      if (Done < EndAt)
-        Crc = Crc32Update(Crc32Path, Crc, Piece, static_cast<std::size_t>(std::min<std::int64_t>(Count, EndAt - Done)));
+      if (Done < EndAt) {
+        const auto Counted = static_cast<std::size_t>(std::min<std::int64_t>(Count, EndAt - Done));
+        Crc = Crc32Update(Crc32Path, Crc, Piece, Counted);
+      }
       for (std::int64_t i = std::max(Done, EndAt); i < Done + Count; ++i)
         End.Bytes[static_cast<std::size_t>(i - EndAt)] = Piece[i - Done];
       Done += Count;
