@@ -59,10 +59,8 @@ TPackageEnd DecryptPackageFrom(TIn& In, std::int64_t Size, TMemoryStream& BinFil
     Cipher.Init(Key, 8 * sizeof Key, IV);
     for (std::int64_t Done = 0; Done < Size;) {
       const auto Count = static_cast<std::uint32_t>(std::min(PieceSize, Size - Done));
-      if (Keep == TPackageKeep::End) {
-        BinFile.Truncate(0);
-        BinFile.SetPosition(0);
-      }
+      if (Keep == TPackageKeep::End)
+        BinFile.SetPosition(0);  // over the piece before, with no resizing
       const std::int64_t At = BinFile.Position();
       if (Cipher.DecryptStream(In, BinFile, Count) != Count)
         Refuse("Cannot read the whole file: it changed while it was being read.");
