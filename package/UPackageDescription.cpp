@@ -10,33 +10,34 @@ TPackageDescription DescribePackage(const std::string& Path, const std::uint8_t 
                                     const std::uint8_t (&IV)[16])
 {
   TPackageDescription Description;
-  TMemoryStream BinFile;
+  TPackageEnd End;
   {
     TFileStream File(Path);
     Description.FullName = File.FullName();
     Description.FileSize = File.Size();
+    // Only the end of the package is read out: it is decrypted one piece
+    // at a time through a piece's room, not into an image of its size.
+    TMemoryStream Piece;
     try {
-      DecryptPackage(File, Description.FileSize, BinFile, Key, IV);
+      End = DecryptPackage(File, Description.FileSize, Piece, Key, IV, TPackageKeep::End);
     } catch (const std::exception& Error) {
       Description.Refusal = Error.what();
       return Description;
     }
   }
 
-  const std::uint8_t* Plain = BinFile.Data();
-  const std::int64_t BodySize = BinFile.Size() - PackageTrailerSize;
-  Description.ChecksumHolds = PackageChecksumHolds(Plain, BodySize);
-  if (*Description.ChecksumHolds) {
-    const TPackageTrailer Trailer = ReadPackageTrailer(Plain, BinFile.Size());
+  Description.ChecksumHolds = End.ChecksumHolds;
+  if (End.ChecksumHolds) {
+    const TPackageTrailer Trailer = ReadPackageTrailer(End);
     TPackageTrailerFacts& Facts = Description.Trailer.emplace();
-    std::copy_n(Plain + BodySize - PackageFooterTagSize, PackageFooterTagSize, Facts.FooterTag.begin());
+    std::copy_n(End.Bytes.begin(), PackageFooterTagSize, Facts.FooterTag.begin());
     Facts.Kind = Trailer.Kind;
     Facts.Variant = Trailer.Variant;
     Facts.Type = FindPackageType(Trailer.Kind, Trailer.Variant);
   }
   try {
-    Description.Loaded = CheckPackage(BinFile);
-    Description.BodySize = BodySize;
+    Description.Loaded = CheckPackage(End);
+    Description.BodySize = End.Size - PackageTrailerSize;
   } catch (const std::exception& Error) {
     Description.Refusal = Error.what();
   }

@@ -1,9 +1,11 @@
 #include "package/UPackageLoader.h"
 
+#include "checksum/UCrc32Path.h"
 #include "checksum/UZarnoCRC32.h"
 #include "package/UPackageCipher.h"
 #include "stream/UFileStream.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -35,44 +37,68 @@ namespace {
 // DecryptPackage on either kind of stream: the file stream's decryption
 // copies nothing on the way.
 template <typename TIn>
-void DecryptPackageFrom(TIn& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
-                        const std::uint8_t (&IV)[16])
+TPackageEnd DecryptPackageFrom(TIn& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                               const std::uint8_t (&IV)[16], TPackageKeep Keep)
 {
   if (Size >= PackageSizeLimit)
     Refuse("Binfile too large: a package must be smaller than 2 GiB.");
   // "binfile" in one word, as in the product's own "Corrupted binfile" texts (docs/naming.md).
   if (Size < PackageMinSize)
     Refuse("Corrupted binfile: file too short.");
-  BinFile.Reserve(BinFile.Position() + Size);
+  constexpr std::int64_t PieceSize = TPackageCipher::MapPieceSize;
+  BinFile.Reserve(Keep == TPackageKeep::Image ? BinFile.Position() + Size : PieceSize);
   In.SetPosition(0);
-  std::uint32_t Read = 0;
+  TPackageEnd End;
+  End.Size = Size;
+  // The checksum's bytes end where End.Bytes begin.
+  const std::int64_t EndAt = Size - PackageMinSize;
+  const TCrc32Path Crc32Path = DefaultCrc32Path();
+  std::uint32_t Crc = 0;
   {
     TPackageCipher Cipher;  // burnt by its destructor if decryption fails
     Cipher.Init(Key, 8 * sizeof Key, IV);
-    Read = Cipher.DecryptStream(In, BinFile, static_cast<std::uint32_t>(Size));
+    for (std::int64_t Done = 0; Done < Size;) {
+      const auto Count = static_cast<std::uint32_t>(std::min(PieceSize, Size - Done));
+      if (Keep == TPackageKeep::End)
+        BinFile.SetPosition(0);  // over the piece before, with no resizing
+      const std::int64_t At = BinFile.Position();
+      if (Cipher.DecryptStream(In, BinFile, Count) != Count)
+        Refuse("Cannot read the whole file: it changed while it was being read.");
+      // The piece's share of the checksum, taken while it is still in the
+      // caches; of the end, what lies in it (the end may begin in the
+      // piece before).
+      const std::uint8_t* Piece = BinFile.Data() + At;
+      if (Done < EndAt) {
+        const auto Counted = static_cast<std::size_t>(std::min<std::int64_t>(Count, EndAt - Done));
+        Crc = Crc32Update(Crc32Path, Crc, Piece, Counted);
+      }
+      for (std::int64_t i = std::max(Done, EndAt); i < Done + Count; ++i)
+        End.Bytes[static_cast<std::size_t>(i - EndAt)] = Piece[i - Done];
+      Done += Count;
+    }
     Cipher.Burn();
   }
-  if (Read != static_cast<std::uint32_t>(Size))
-    Refuse("Cannot read the whole file: it changed while it was being read.");
+  End.ChecksumHolds = Crc == 0;
+  return End;
 }
 
 }  // namespace
 
-void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
-                    const std::uint8_t (&IV)[16])
+TPackageEnd DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                           const std::uint8_t (&IV)[16], TPackageKeep Keep)
 {
-  DecryptPackageFrom(In, Size, BinFile, Key, IV);
+  return DecryptPackageFrom(In, Size, BinFile, Key, IV, Keep);
 }
 
-void DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
-                    const std::uint8_t (&IV)[16])
+TPackageEnd DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                           const std::uint8_t (&IV)[16], TPackageKeep Keep)
 {
-  DecryptPackageFrom(In, Size, BinFile, Key, IV);
+  return DecryptPackageFrom(In, Size, BinFile, Key, IV, Keep);
 }
 
-TPackageTrailer ReadPackageTrailer(const std::uint8_t* Package, std::int64_t Size)
+TPackageTrailer ReadPackageTrailer(const TPackageEnd& End)
 {
-  const std::uint8_t* Trailer = Package + (Size - PackageTrailerSize);
+  const std::uint8_t* Trailer = End.Bytes.data() + PackageFooterTagSize;
   TPackageTrailer Read;
   Read.Kind = Trailer[PackageKindOffset];
   Read.Variant = Trailer[PackageVariantOffset];
@@ -90,31 +116,23 @@ bool PackageChecksumHolds(const std::uint8_t* Body, std::int64_t BodySize)
   return CalcCRC32(Body, BodySize - PackageFooterTagSize) == 0;
 }
 
-TPackageInfo CheckPackage(TMemoryStream& BinFile)
+TPackageInfo CheckPackage(const TPackageEnd& End)
 {
-  const std::int64_t FileSize = BinFile.Size();
-  if (FileSize < PackageMinSize)
+  if (End.Size < PackageMinSize)
     Refuse("Corrupted binfile: file too short.");
-  const std::int64_t BodySize = FileSize - PackageTrailerSize;
-  TPackageTrailer Trailer = ReadPackageTrailer(BinFile.Data(), FileSize);
-  BinFile.Truncate(BodySize);
-  BinFile.SetPosition(BodySize);
-
-  // Tested over the body where it lies.
-  const std::uint8_t* Body = BinFile.Data();
-  if (!PackageChecksumHolds(Body, BodySize))
+  if (!End.ChecksumHolds)
     Refuse("Corrupted binfile: CRC mismatch.");
-  const std::int64_t TagAt = BodySize - PackageFooterTagSize;
+  TPackageTrailer Trailer = ReadPackageTrailer(End);
   if (const char* Tag = PackageFooterTag(Trailer.Kind))
     for (std::int64_t i = 0; i < PackageFooterTagSize; ++i)
-      if (Body[TagAt + i] != static_cast<std::uint8_t>(Tag[i]))
+      if (End.Bytes[static_cast<std::size_t>(i)] != static_cast<std::uint8_t>(Tag[i]))
         Refuse("Corrupted binfile: footer mismatch.");
   const TPackageType* Type = FindPackageType(Trailer.Kind, Trailer.Variant);
   if (Type == nullptr)
     Refuse("Corrupted binfile: invalid FW type.");
   // A body of no more than checksum and footer tag passes every test above
   // but carries nothing for the device to install.
-  if (BodySize <= PackageEmptyBodySize)
+  if (End.Size - PackageTrailerSize <= PackageEmptyBodySize)
     Refuse("Empty binfile: the package holds no firmware.");
 
   TPackageInfo Info;
@@ -123,13 +141,27 @@ TPackageInfo CheckPackage(TMemoryStream& BinFile)
   return Info;
 }
 
+namespace {
+
+// The checks of a whole package decrypted into BinFile, which then holds
+// exactly the body, its position at the end.
+TPackageInfo CheckImage(const TPackageEnd& End, TMemoryStream& BinFile)
+{
+  TPackageInfo Info = CheckPackage(End);
+  const std::int64_t BodySize = End.Size - PackageTrailerSize;
+  BinFile.Truncate(BodySize);
+  BinFile.SetPosition(BodySize);
+  return Info;
+}
+
+}  // namespace
+
 TPackageInfo LoadPackageFrom(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
                              const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16])
 {
   return Guarded(BinFile, [&] {
     BinFile.Clear();
-    DecryptPackage(In, Size, BinFile, Key, IV);
-    return CheckPackage(BinFile);
+    return CheckImage(DecryptPackage(In, Size, BinFile, Key, IV), BinFile);
   });
 }
 
@@ -138,10 +170,11 @@ TPackageInfo LoadPackage(const std::string& Path, TMemoryStream& BinFile,
 {
   return Guarded(BinFile, [&] {
     BinFile.Clear();
+    TPackageEnd End;
     {
       TFileStream File(Path);  // closed before the checks, whatever happens
-      DecryptPackage(File, File.Size(), BinFile, Key, IV);
+      End = DecryptPackage(File, File.Size(), BinFile, Key, IV);
     }
-    return CheckPackage(BinFile);
+    return CheckImage(End, BinFile);
   });
 }

@@ -11,6 +11,7 @@
 #include "stream/UMemoryStream.h"
 #include "stream/UStream.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -29,19 +30,38 @@ TPackageInfo LoadPackage(const std::string& Path, TMemoryStream& BinFile,
 TPackageInfo LoadPackageFrom(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
                              const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
 
+// All that the checks read of a decrypted package: its size, whether its
+// checksum holds, and its last PackageMinSize bytes, the body's footer tag
+// followed by the trailer. The checksum runs over the bytes before them.
+struct TPackageEnd {
+  std::int64_t Size = 0;
+  bool ChecksumHolds = false;
+  std::array<std::uint8_t, PackageMinSize> Bytes{};
+};
+
+// What a decryption keeps of the package in BinFile: the whole of it (the
+// image that is loaded), or only what one piece needs (the description,
+// which reads nothing but the end).
+enum class TPackageKeep { Image, End };
+
 // The two halves of a load. DecryptPackage refuses sizes outside PackageMinSize
-// to PackageSizeLimit, reserves Size bytes in BinFile (so the image never moves while
-// it grows), decrypts all Size bytes into it and burns the cipher on every
-// path. CheckPackage cuts the trailer off the decrypted package in BinFile
-// and tests it. Neither empties BinFile on a refusal; the loads above do.
-void DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile,
-                    const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
+// to PackageSizeLimit and decrypts all Size bytes, piece by piece, taking
+// each piece's checksum while it is still in the caches and burning the
+// cipher on every path. With TPackageKeep::Image it reserves Size bytes in
+// BinFile (so the image never moves while it grows) and appends the whole
+// package; with TPackageKeep::End BinFile is the room of one piece at a
+// time, at most TPackageCipher::MapPieceSize bytes, and what it holds
+// afterwards is of no use. CheckPackage runs the checks in their order on
+// what the decryption found. Neither empties BinFile on a refusal; the
+// loads above do.
+TPackageEnd DecryptPackage(TStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                           const std::uint8_t (&IV)[16], TPackageKeep Keep = TPackageKeep::Image);
 // The same from a package file, decrypted from where the system holds it
 // into BinFile without a copy on the way (TPackageCipher's DecryptStream
 // of a TFileStream), with the same refusals.
-void DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile,
-                    const std::uint8_t (&Key)[32], const std::uint8_t (&IV)[16]);
-TPackageInfo CheckPackage(TMemoryStream& BinFile);
+TPackageEnd DecryptPackage(TFileStream& In, std::int64_t Size, TMemoryStream& BinFile, const std::uint8_t (&Key)[32],
+                           const std::uint8_t (&IV)[16], TPackageKeep Keep = TPackageKeep::Image);
+TPackageInfo CheckPackage(const TPackageEnd& End);
 
 // The trailer of a decrypted package, as the checks read it.
 struct TPackageTrailer {
@@ -50,9 +70,8 @@ struct TPackageTrailer {
   std::string VersionText;  // as TPackageInfo::VersionText
 };
 
-// The trailer at the end of the Size decrypted bytes of Package, Size at
-// least PackageMinSize.
-TPackageTrailer ReadPackageTrailer(const std::uint8_t* Package, std::int64_t Size);
+// The trailer at the end of a decrypted package.
+TPackageTrailer ReadPackageTrailer(const TPackageEnd& End);
 // Whether the checksum field of a body of BodySize bytes (the package less
 // its trailer) is right.
 bool PackageChecksumHolds(const std::uint8_t* Body, std::int64_t BodySize);

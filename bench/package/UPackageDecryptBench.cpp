@@ -4,7 +4,8 @@
 // its paths first, and ours / OpenSSL for each after the runs (goals:
 // AES-NI >= 0.9, VAES-256 >= 1.3). The same once more over the first
 // 256 KiB, which stay in the caches: there the instructions, not the
-// memory, set the pace.
+// memory, set the pace. Beside them a plain copy of the 64 MiB, the pace
+// of the memory itself, which no decryption out of place can pass.
 #include "bench/package/UOpenSslDecrypt.h"
 #include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
@@ -86,6 +87,19 @@ void BM_DecryptStream(benchmark::State& State, TAesPath Path)
   State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
 }
 
+// The memory's pace: the 64 MiB copied into a buffer touched beforehand.
+void BM_Copy(benchmark::State& State)
+{
+  const auto& In = Ciphertext();
+  std::vector<std::uint8_t> Out(In.size());
+  for (auto _ : State) {
+    std::memcpy(Out.data(), In.data(), In.size());
+    benchmark::DoNotOptimize(Out.data());
+    benchmark::ClobberMemory();
+  }
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * In.size()));
+}
+
 bool SameResult(TAesPath Path)
 {
   const auto& In = Ciphertext();
@@ -120,6 +134,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
+  benchmark::RegisterBenchmark("Copy/64MiB", BM_Copy)->Unit(benchmark::kMillisecond)->UseRealTime();
   for (TAesPath Path : Paths) {
     if (Path == TAesPath::Portable)
       continue;
@@ -145,6 +160,17 @@ int main(int argc, char** argv)
                     "ratio %.2f\n",
                     (What + Name).c_str(), Ours / (1 << 20), OpenSsl / (1 << 20), Ours / OpenSsl, OursCpu / (1 << 20),
                     OpenSslCpu / (1 << 20), OursCpu / OpenSslCpu);
+    }
+  }
+  if (const double Copy = Reporter.Throughput("Copy/64MiB/real_time"); Copy > 0) {
+    std::printf("  a plain copy of the 64 MiB      %8.1f MiB/s: the memory's pace, beside which\n", Copy / (1 << 20));
+    for (TAesPath Path : Paths) {
+      const std::string Name = AesPathName(Path);
+      const double Ours = Reporter.Throughput("DecryptCBC/" + Name + "/real_time");
+      const double OpenSsl = Reporter.Throughput("OpenSSL/" + Name + "/real_time");
+      if (Ours > 0 && OpenSsl > 0)
+        std::printf("    DecryptCBC/%-12s %.2f of it, OpenSSL beside it %.2f\n", Name.c_str(), Ours / Copy,
+                    OpenSsl / Copy);
     }
   }
   std::printf("\nThe same over the first 256 KiB, in the caches (same run):\n");

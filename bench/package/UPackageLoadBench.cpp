@@ -1,16 +1,19 @@
 // A whole load of a 64 MiB package from a file in the page cache
 // (decryption, checksum, checks) on each AES path with the instructions
 // (AES-NI, VAES-256) and the default checksum path, beside OpenSSL's
-// AES-256-CBC decryption of the same bytes in the same run. Prints the
-// processor and its paths first, then each load's throughput relative to
-// OpenSSL's (goal >= 0.35) and the peak of heap memory during a load beside
-// the package's size (goal: at most 4 MiB over).
+// AES-256-CBC decryption of the same bytes in the same run; and the same
+// package described as zarno-fwu inspect does, which keeps no image.
+// Prints the processor and its paths first, then each throughput relative
+// to OpenSSL's (goal for the load >= 0.35, for the description >= 1) and
+// the peak of heap memory during a load beside the package's size (goal: at
+// most 4 MiB over).
 #include "bench/package/UHeapCounter.h"
 #include "bench/package/UOpenSslDecrypt.h"
 #include "bench/support/UMachineText.h"
 #include "bench/support/UThroughputReporter.h"
 #include "checksum/UCrc32Path.h"
 #include "crypto/UAesPath.h"
+#include "package/UPackageDescription.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageWriter.h"
 #include "stream/UMemoryStream.h"
@@ -81,6 +84,16 @@ void BM_LoadPackage(benchmark::State& State, TAesPath AesPath)
   State.counters["peak_heap_MiB"] = PeakHeapMiB;
 }
 
+void BM_DescribePackage(benchmark::State& State, TAesPath AesPath)
+{
+  const std::string Path = PackageFile();
+  SelectAesPath(AesPath);
+  for (auto _ : State)
+    if (!DescribePackage(Path, Key, IV).Loads())
+      State.SkipWithError("package did not load");
+  State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * PackageBytes));
+}
+
 // The paths a load runs on: each with the AES instructions, else the
 // portable one.
 std::vector<TAesPath> LoadPaths()
@@ -94,9 +107,9 @@ std::vector<TAesPath> LoadPaths()
   return Paths;
 }
 
-std::string LoadName(TAesPath Path)
+std::string LoadName(TAesPath Path, const char* What = "LoadPackage")
 {
-  return std::string("LoadPackage/64MiB/") + AesPathName(Path) + "+" + Crc32PathName(DefaultCrc32Path());
+  return std::string(What) + "/64MiB/" + AesPathName(Path) + "+" + Crc32PathName(DefaultCrc32Path());
 }
 
 }  // namespace
@@ -111,6 +124,10 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark(LoadName(Path).c_str(), BM_LoadPackage, Path)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  for (TAesPath Path : LoadPaths())
+    benchmark::RegisterBenchmark(LoadName(Path, "DescribePackage").c_str(), BM_DescribePackage, Path)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   benchmark::RegisterBenchmark("OpenSSL/64MiB", BM_OpenSslDecrypt, Key, IV, &Package())
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
@@ -122,15 +139,17 @@ int main(int argc, char** argv)
   const double OpenSsl = Reporter.Throughput("OpenSSL/64MiB/real_time");
   const double OpenSslCpu = Reporter.CpuThroughput("OpenSSL/64MiB/real_time");
   std::printf("\nWhole load beside OpenSSL AES-256-CBC decryption of the same 64 MiB (same run):\n");
-  for (TAesPath Path : LoadPaths()) {
-    const double Load = Reporter.Throughput(LoadName(Path) + "/real_time");
-    const double LoadCpu = Reporter.CpuThroughput(LoadName(Path) + "/real_time");
-    if (Load > 0 && OpenSsl > 0)
-      std::printf("  %-44s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f  | per processor second: %8.1f, %8.1f, "
-                  "ratio %.3f\n",
-                  LoadName(Path).c_str(), Load / (1 << 20), OpenSsl / (1 << 20), Load / OpenSsl, LoadCpu / (1 << 20),
-                  OpenSslCpu / (1 << 20), LoadCpu / OpenSslCpu);
-  }
+  for (const char* What : {"LoadPackage", "DescribePackage"})
+    for (TAesPath Path : LoadPaths()) {
+      const std::string Name = LoadName(Path, What);
+      const double Load = Reporter.Throughput(Name + "/real_time");
+      const double LoadCpu = Reporter.CpuThroughput(Name + "/real_time");
+      if (Load > 0 && OpenSsl > 0)
+        std::printf("  %-48s %8.1f MiB/s  OpenSSL %8.1f MiB/s  ratio %.3f  | per processor second: %8.1f, %8.1f, "
+                    "ratio %.3f\n",
+                    Name.c_str(), Load / (1 << 20), OpenSsl / (1 << 20), Load / OpenSsl, LoadCpu / (1 << 20),
+                    OpenSslCpu / (1 << 20), LoadCpu / OpenSslCpu);
+    }
   if (PeakHeapMiB > 0) {
     std::printf("  Peak heap during a load: %.2f MiB, %.2f MiB over the package's %.0f MiB\n", PeakHeapMiB,
                 PeakHeapMiB - PackageBytes / double(1 << 20), PackageBytes / double(1 << 20));

@@ -1,5 +1,6 @@
 // What a package is described as holding: the loader's verdict, and of the
 // trailer only what a holding checksum vouches for.
+#include "package/UPackageCipher.h"
 #include "package/UPackageDescription.h"
 #include "package/UPackageWriter.h"
 #include "tests/support/USystemText.h"
@@ -92,6 +93,34 @@ TEST(PackageDescription, AFileThatCannotBeOpenedRaisesTheLoadersError)
   const std::string Path = Folder.File("none.fwu");
   EXPECT_THAT([&] { DescribePackage(Path, Key, IV); },
               testing::ThrowsMessage<std::runtime_error>("Cannot open file \"" + Path + "\". " + NoSuchFileText()));
+}
+
+// The description reads only the end of a package, decrypted piece by
+// piece: wherever the sizes put footer tag and trailer, in the last piece
+// or across the two last, they are read whole, and the checksum counts up
+// to the last byte it covers.
+TEST(PackageDescription, APackageOfManyPiecesIsDescribedByItsWholeEnd)
+{
+  constexpr std::int64_t Piece = TPackageCipher::MapPieceSize;
+  const std::int64_t Sizes[] = {Piece - 1, Piece, Piece + 1, Piece + 20, Piece + 39, Piece + 40, Piece + 41,
+                                2 * Piece + 17};
+  TTempFolder Folder;
+  for (const std::int64_t Size : Sizes) {
+    SCOPED_TRACE(Size);
+    const std::string Sized = std::to_string(Size);
+    const std::string Body = std::to_string(Size - 32);
+    const TBytes Plain = MakePlainPackage({TBytes(static_cast<std::size_t>(Size - 40), 3), 1, 0, "c-" + Sized, ""});
+    TBytes Good = Plain;
+    EncryptPackage(Good.data(), Good.size(), Key, IV);
+    EXPECT_EQ(Facts(DescribePackage(Folder.Write("good.fwu", Good), Key, IV)),
+              Sized + " bytes, checksum holds, tag CCOP, kind 1, variant 0 (Zarno Cop), loads as Zarno Cop \"c-" +
+                  Sized + "\", body " + Body + ", payload " + std::to_string(Size - 40));
+    TBytes Bad = Plain;
+    Bad[static_cast<std::size_t>(Size - 41)] ^= 0x80;  // the checksum field's last byte
+    EncryptPackage(Bad.data(), Bad.size(), Key, IV);
+    EXPECT_EQ(Facts(DescribePackage(Folder.Write("bad.fwu", Bad), Key, IV)),
+              Sized + " bytes, checksum fails, refused: Corrupted binfile: CRC mismatch.");
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "package/UPackageCipher.h"
 #include "package/UPackageLoader.h"
 #include "package/UPackageWriter.h"
 #include "stream/UFileStream.h"
@@ -302,6 +303,36 @@ TEST(PackageLoad, APathBeyondAsciiLoadsAndIsNamedWhole)
   const std::string Missing = Folder.File("Prüfstand Ω/fehlt.fwu");
   EXPECT_THAT([&] { LoadPackage(Missing, BinFile, Key, IV); },
               testing::ThrowsMessage<std::runtime_error>("Cannot open file \"" + Missing + "\". " + NoSuchFileText()));
+}
+
+// A large package is decrypted and checked piece by piece: the checksum ends
+// and the footer tag and trailer lie wherever the sizes put them, in the
+// last piece or across the two last. Every byte the checksum covers counts,
+// up to the last one, and the end is read whole.
+TEST(PackageLoad, APackageOfManyPiecesIsCheckedToItsLastByte)
+{
+  constexpr std::int64_t Piece = TPackageCipher::MapPieceSize;
+  const std::int64_t Sizes[] = {Piece - 1, Piece, Piece + 1, Piece + 20, Piece + 39, Piece + 40, Piece + 41,
+                                2 * Piece + 17};
+  TTempFolder Folder;
+  for (const std::int64_t Size : Sizes) {
+    SCOPED_TRACE(Size);
+    const TBytes Plain = Package(0, 1, "v-" + std::to_string(Size), "", static_cast<std::size_t>(Size - 40));
+    TBytes Good = Plain;
+    EncryptPackage(Good.data(), Good.size(), Key, IV);
+    TMemoryStream BinFile;
+    const TPackageInfo Info = LoadPackage(Folder.Write("good.fwu", Good), BinFile, Key, IV);
+    EXPECT_EQ(Info.VersionText, "v-" + std::to_string(Size));
+    EXPECT_EQ(TBytes(BinFile.Data(), BinFile.Data() + BinFile.Size()), TBytes(Plain.begin(), Plain.end() - 32));
+
+    // The last byte of the checksum field, just before the footer tag.
+    TBytes Bad = Plain;
+    Bad[static_cast<std::size_t>(Size - 41)] ^= 0x01;
+    EncryptPackage(Bad.data(), Bad.size(), Key, IV);
+    EXPECT_THAT([&] { LoadPackage(Folder.Write("bad.fwu", Bad), BinFile, Key, IV); },
+                testing::ThrowsMessage<std::runtime_error>(CRC));
+    EXPECT_EQ(BinFile.Size(), 0);
+  }
 }
 
 }  // namespace
