@@ -4,9 +4,10 @@
 //
 // Each 256-bit register holds two 128-bit remainders of consecutive
 // blocks; eight registers run side by side, 256 bytes apart, enough to hide
-// the multiplications' latency, and are folded into one. Its 32 bytes,
-// congruent to everything so far, and the bytes after the last whole 32,
-// then go to the 128-bit code.
+// the multiplications' latency, while the data eight strides ahead is
+// asked for, and are folded into one. Its 32 bytes, congruent to everything
+// so far, and the bytes after the last whole 32, then go to the 128-bit
+// code.
 #include "checksum/UCrc32Clmul.h"
 
 #include "checksum/UCrc32Fold.h"
@@ -28,6 +29,15 @@ constexpr std::size_t BlocksPerRegister = 2;
 constexpr std::size_t RegisterBytes = BlocksPerRegister * Crc32FoldBlockBytes;
 constexpr std::size_t Registers = 8;
 constexpr std::size_t StrideBytes = Registers * RegisterBytes;
+
+// Over a body much larger than the caches, the folds outrun what the
+// hardware's own prefetching brings in, and the loop waits on memory: each
+// stride asks for the lines of the stride eight ahead, 2 KiB (measured
+// beside 512 bytes, 1 and 4 KiB ahead, and none: a fifth faster than none
+// over 64 MiB, the same over 8 KiB). A request past the end of the data is
+// harmless: a prefetch never faults.
+constexpr std::size_t CacheLineBytes = 64;
+constexpr std::size_t PrefetchAheadBytes = 8 * StrideBytes;
 
 constexpr TFoldDistance OneRegister = BlocksApart(BlocksPerRegister);
 constexpr TFoldDistance OneStride = BlocksApart(Registers * BlocksPerRegister);
@@ -88,9 +98,12 @@ ZARNO_CLMUL256_TARGET std::uint32_t Crc32UpdateClmul256(std::uint32_t Reg, const
   Count -= StrideBytes;
 
   const __m256i ByStride = Multipliers(OneStride);
-  for (; Count >= StrideBytes; Count -= StrideBytes, Data += StrideBytes)
+  for (; Count >= StrideBytes; Count -= StrideBytes, Data += StrideBytes) {
+    for (std::size_t Line = 0; Line < StrideBytes; Line += CacheLineBytes)
+      _mm_prefetch(reinterpret_cast<const char*>(Data + PrefetchAheadBytes + Line), _MM_HINT_T0);
     for (std::size_t k = 0; k < Registers; ++k)
       A[k] = _mm256_xor_si256(Fold(A[k], ByStride), Load(Data + k * RegisterBytes));
+  }
 
   __m256i X = A[Registers - 1];
   for (std::size_t k = 0; k + 1 < Registers; ++k)

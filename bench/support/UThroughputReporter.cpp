@@ -13,9 +13,12 @@ void TThroughputReporter::ReportRuns(const std::vector<Run>& Runs)
 
 double TThroughputReporter::Find(const std::map<std::string, double>& Figures, const std::string& Name)
 {
-  auto It = Figures.find(Name);
+  // With --benchmark_repetitions each repetition reports under Name itself,
+  // the last one overwriting the others, and then the median under its own
+  // name: that is the figure.
+  auto It = Figures.find(Name + "_median");
   if (It == Figures.end())
-    It = Figures.find(Name + "_median");  // with --benchmark_repetitions
+    It = Figures.find(Name);
   return It == Figures.end() ? 0 : It->second;
 }
 
