@@ -16,6 +16,7 @@
 #include <immintrin.h>
 
 #include <array>
+#include <cstdint>
 
 #if defined(_MSC_VER) && !defined(__clang__)
 #define ZARNO_CLMUL256_TARGET
@@ -38,6 +39,13 @@ constexpr std::size_t StrideBytes = Registers * RegisterBytes;
 // harmless: a prefetch never faults.
 constexpr std::size_t CacheLineBytes = 64;
 constexpr std::size_t PrefetchAheadBytes = 8 * StrideBytes;
+
+// The address Ahead bytes after Data, reckoned as a number: past the end of
+// the data no pointer may be formed.
+const char* PrefetchAddress(const std::uint8_t* Data, std::size_t Ahead)
+{
+  return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(Data) + Ahead);
+}
 
 constexpr TFoldDistance OneRegister = BlocksApart(BlocksPerRegister);
 constexpr TFoldDistance OneStride = BlocksApart(Registers * BlocksPerRegister);
@@ -100,7 +108,7 @@ ZARNO_CLMUL256_TARGET std::uint32_t Crc32UpdateClmul256(std::uint32_t Reg, const
   const __m256i ByStride = Multipliers(OneStride);
   for (; Count >= StrideBytes; Count -= StrideBytes, Data += StrideBytes) {
     for (std::size_t Line = 0; Line < StrideBytes; Line += CacheLineBytes)
-      _mm_prefetch(reinterpret_cast<const char*>(Data + PrefetchAheadBytes + Line), _MM_HINT_T0);
+      _mm_prefetch(PrefetchAddress(Data, PrefetchAheadBytes + Line), _MM_HINT_T0);
     for (std::size_t k = 0; k < Registers; ++k)
       A[k] = _mm256_xor_si256(Fold(A[k], ByStride), Load(Data + k * RegisterBytes));
   }
