@@ -86,10 +86,12 @@ TEST(WriteNewTemporary, NeverOpensANameThatIsTaken)
                                               [&](const std::filesystem::path&, const std::filesystem::path&) {
                                                 return Names[std::min(Tries++, Names.size() - 1)];
                                               });
+  // Where the system makes no links (Wine), the link's name is free.
+  const std::filesystem::path Free = NoLinks ? Folder / "link.part" : Folder / "free.part";
   EXPECT_EQ(New.Failure, "");
-  EXPECT_EQ(New.Path, Folder / "free.part");
+  EXPECT_EQ(New.Path, Free);
   EXPECT_EQ(Tries, NoLinks ? 2u : 3u);
-  EXPECT_EQ(Content(Folder / "free.part"), "{}\n");
+  EXPECT_EQ(Content(Free), "{}\n");
   EXPECT_EQ(Content(Folder / "taken.part"), "somebody's file");
   EXPECT_EQ(Content(Folder / "victim"), "not to be touched");
   if (!NoLinks) {
