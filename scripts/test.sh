@@ -22,6 +22,10 @@ install_deps --windows  # all that the run needs, test-windows.sh's too
 qt_log=$(mktemp)
 setsid nice -n 19 bash scripts/build-qt-windows.sh >"$qt_log" 2>&1 &
 qt_build=$!
+# Where the kernel shares the processor between sessions rather than
+# processes (autogroup), a session of its own would get an equal share
+# whatever its processes' niceness: the session is given it too.
+echo 19 >"/proc/$qt_build/autogroup" 2>/dev/null || true
 trap 'kill -- -"$qt_build" 2>/dev/null || true; rm -f "$qt_log"' EXIT
 
 build_release package
