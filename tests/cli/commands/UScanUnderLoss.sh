@@ -26,20 +26,9 @@ if [[ -z ${ZARNO_IN_LOSS_NAMESPACE:-} ]]; then
   ZARNO_IN_LOSS_NAMESPACE=1 exec unshare -n bash "$0" "$@"
 fi
 
-source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib-check.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib-simulator.sh"
-
-work=$(mktemp -d)
-simulators=()
-cleanup() {
-  local simulator
-  # Quietly: the shell would report each simulator it killed.
-  for simulator in "${simulators[@]}"; do
-    { kill -KILL "$simulator" && wait "$simulator"; } 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The work folder, the simulators' list and their cleanup of the end-to-end
+# scripts.
+source "$(dirname "${BASH_SOURCE[0]}")/../../e2e/lib-e2e.sh"
 
 ip link set lo up || die "lo does not come up in the namespace"
 rules="table inet loss {
