@@ -14,7 +14,7 @@
 # Qt and builds nothing. The last line printed is the folder of the Qt, for
 # the environment variable ZARNO_QT_WINDOWS_DIR, from which the preset
 # "windows" hands it to cmake/MinGW-w64.toolchain.cmake. Run as root on
-# Debian 12. Takes some 20 minutes on two cores the first time.
+# Debian 12. Takes about half an hour on two cores the first time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project=$PWD

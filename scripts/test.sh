@@ -12,8 +12,8 @@ source scripts/lib-release.sh
 
 install_deps --windows  # all that the run needs, test-windows.sh's too
 
-# On a new machine the Qt for Windows is the longest build of the run (some
-# 20 minutes on two cores). It builds from here on in the background, at the
+# On a new machine the Qt for Windows is the longest build of the run (about
+# half an hour on two cores). It builds from here on in the background, at the
 # lowest priority, so that it takes only what the Linux builds and tests
 # leave idle: configuring, linking, tests that wait on the network or a
 # timer. In a session of its own, so that a run that stops early stops it
