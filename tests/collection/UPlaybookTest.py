@@ -23,6 +23,8 @@ COLLECTIONS, FWU, SIMULATOR, PACKAGE, SETTINGS = [os.path.abspath(a) for a in sy
 del sys.argv[1:6]
 COLLECTION = os.path.join(COLLECTIONS, 'ansible_collections', 'zarno', 'fwu')
 ANSIBLE_PLAYBOOK = '/usr/bin/ansible-playbook'
+# The run as one JSON document (callback_plugins/zarno_results.py).
+CALLBACKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'callback_plugins')
 
 # A line of the simulator for each image it received: "zarno.bin: 4088 bytes, good; ...".
 UPLOAD = re.compile(r'^\S+: \d+ bytes, ', re.M)
@@ -137,7 +139,8 @@ class Playbook(unittest.TestCase):
         os.symlink(FWU, os.path.join(bin_folder, 'zarno-fwu'))
         self.environment = dict(
             os.environ, PATH=bin_folder + os.pathsep + os.environ.get('PATH', '/usr/bin:/bin'),
-            ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_STDOUT_CALLBACK='json', ANSIBLE_NOCOLOR='1',
+            ANSIBLE_COLLECTIONS_PATH=COLLECTIONS, ANSIBLE_NOCOLOR='1',
+            ANSIBLE_CALLBACK_PLUGINS=CALLBACKS, ANSIBLE_STDOUT_CALLBACK='zarno_results',
             ANSIBLE_LOCAL_TEMP=os.path.join(self.folder, 'local-tmp'),
             ANSIBLE_REMOTE_TEMP=os.path.join(self.folder, 'remote-tmp'),
             ANSIBLE_RETRY_FILES_ENABLED='false', ANSIBLE_HOST_KEY_CHECKING='false')
