@@ -15,7 +15,7 @@ packages=(
   fonts-wine
   desktop-file-utils appstream dpkg-dev lintian man-db
   ansible-core python3-voluptuous python3-pycodestyle pylint yamllint
-  nftables iproute2
+  nftables iproute2 lld
 )
 windows=(
   g++-mingw-w64-x86-64-posix qt6-base-dev-tools xz-utils
@@ -41,4 +41,11 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# MinGW-w64's compiler runs the GNU linker it was built with unless a linker
+# of the kind -fuse-ld asks for stands beside that one under its name: there
+# the test programs' build finds LLVM's (tests/CMakeLists.txt).
+if [[ " ${packages[*]} " == *" g++-mingw-w64-x86-64-posix "* && ! -e /usr/bin/x86_64-w64-mingw32-ld.lld ]]; then
+  ln -s ld.lld /usr/bin/x86_64-w64-mingw32-ld.lld
 fi
