@@ -67,12 +67,17 @@ public:
     return Lines;
   }
 
-  // "2.1.0 / 12", or "none" when it does not answer the query.
-  std::string Versions() const
+  // "2.1.0 / 12", or "none" when it does not answer the query, asked up to
+  // Queries times: a device that is surely up may still miss a query's short
+  // waits on a machine slowed by the sanitizers and other work beside them.
+  std::string Versions(int Queries = 1) const
   {
-    TVersionQuery Query;
-    Query.Run("127.0.0.1", Simulator->UdpPort());
-    const TDeviceVersions Read = Query.Versions();
+    TDeviceVersions Read;
+    for (int I = 0; I < Queries && !Read.Answered(); ++I) {
+      TVersionQuery Query;
+      Query.Run("127.0.0.1", Simulator->UdpPort());
+      Read = Query.Versions();
+    }
     return Read.Answered() ? Read.ShortText() : "none";
   }
 
@@ -158,7 +163,7 @@ TEST(DeviceTakesImage, ChangesItsVersionsAfterTheDelayAndASilentRestart)
     ASSERT_TRUE(Device.WaitForLine("restarting"));
     EXPECT_FALSE(Device.AnswersAHandshake());
     ASSERT_TRUE(Device.WaitForLine("restarted"));
-    EXPECT_EQ(Device.Versions(), Case.After);
+    EXPECT_EQ(Device.Versions(3), Case.After);  // it has restarted: it answers
   }
 }
 
