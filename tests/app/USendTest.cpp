@@ -274,13 +274,18 @@ TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
   Start(Script, 180s);  // as in real use: only the close can end the wait
   LoadPackage(200000);
   Form->ButtonSend->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->StoredSize() == static_cast<std::int64_t>(Image().size()); },
-                              60000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return Server->StoredSize() == static_cast<std::int64_t>(Image().size()) &&
+               QApplication::overrideCursor() != nullptr;
+      },
+      60000));
   QElapsedTimer Clock;
   Clock.start();
   Form->close();
   Form.reset();
   EXPECT_LT(Clock.elapsed(), 30000) << "the close waited for the device";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the upload's busy cursor outlived the window";
 }
 
 // Closed while the image is on its way, the window cuts the upload with a
