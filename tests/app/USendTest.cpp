@@ -182,7 +182,11 @@ TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
   ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Log().back().rfind("STOR", 0) == 0; }, 60000));
   // The transfer has taken 40 % of the image when the failure comes.
   TFormMainProbe::BinFile(*Form)->SetPosition(40000);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 60000))
+      << "the bar shows " << Form->ProgressBar->value() << " at position " << TFormMainProbe::BinFile(*Form)->Position()
+      << ", the progress timer " << (TFormMainProbe::ProgressTimer(*Form)->isActive() ? "runs" : "stopped")
+      << ", the status reads \"" << Form->LabelStatus->text().toStdString() << "\", the server's last line is \""
+      << Server->Log().back() << "\"";
   TFormMainProbe::FTPClient(*Form)->Abort();
   ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
 
