@@ -17,6 +17,11 @@ TTimerThread::~TTimerThread()
 {
   wait();
   std::lock_guard Ended(FRunning);
+  // The busy cursor is the application's: when the step that restores it is
+  // among the dropped hand-overs, it is restored here, on the user-interface
+  // thread that destroys the worker and that ran the step which set it.
+  if (FBusyCursor)
+    QApplication::restoreOverrideCursor();
 }
 
 void TTimerThread::run()
@@ -30,9 +35,12 @@ void TTimerThread::OnUiThread(std::function<void()> Change) { FHandOver.Queue(st
 void TTimerThread::Execute()
 {
   TUploadWindow* Window = &FWindow;
-  OnUiThread([Window] {
+  // The hand-overs run only while this object lives (pending ones are
+  // dropped with it), so they may use FBusyCursor.
+  OnUiThread([this, Window] {
     Window->SetStatus(QStringLiteral("Sending..."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    FBusyCursor = true;
   });
 
   bool Completed = false;
@@ -45,9 +53,10 @@ void TTimerThread::Execute()
     // Whatever failed, the status line shows the one fixed text.
   }
 
-  OnUiThread([Window, Completed] {
+  OnUiThread([this, Window, Completed] {
     Window->StopProgressMonitor();
     QApplication::restoreOverrideCursor();
+    FBusyCursor = false;
     // "connnection" with three n: the product's own text, kept (docs/naming.md).
     Window->SetStatus(Completed ? QStringLiteral("Send completed.") : QStringLiteral("FTP connnection failed"));
   });

@@ -20,7 +20,9 @@ public:
   // fails. The window starts the thread and must outlive it. Hand-overs
   // still queued when the worker object is destroyed are dropped.
   TTimerThread(TUploadWindow& Window, const TPackageType* Type, QObject* Parent = nullptr);
-  // Waits for the thread to end before anything of it goes away.
+  // Waits for the thread to end before anything of it goes away. Destroyed
+  // on the user-interface thread; a busy cursor that a dropped hand-over
+  // would have restored is restored here.
   ~TTimerThread() override;
 
 protected:
@@ -39,4 +41,7 @@ private:
   TUploadWindow& FWindow;
   const TPackageType* FType;
   TUiHandOver FHandOver;
+  // The busy cursor of this upload is up; read and written on the
+  // user-interface thread only.
+  bool FBusyCursor = false;
 };

@@ -182,7 +182,11 @@ TEST_F(Send, AFailureAt40PercentLeavesTheBarAt40UntilTheWorkerResetsIt)
   ASSERT_TRUE(QTest::qWaitFor([this] { return Server->Log().back().rfind("STOR", 0) == 0; }, 60000));
   // The transfer has taken 40 % of the image when the failure comes.
   TFormMainProbe::BinFile(*Form)->SetPosition(40000);
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ProgressBar->value() == 40; }, 60000))
+      << "the bar shows " << Form->ProgressBar->value() << " at position " << TFormMainProbe::BinFile(*Form)->Position()
+      << ", the progress timer " << (TFormMainProbe::ProgressTimer(*Form)->isActive() ? "runs" : "stopped")
+      << ", the status reads \"" << Form->LabelStatus->text().toStdString() << "\", the server's last line is \""
+      << Server->Log().back() << "\"";
   TFormMainProbe::FTPClient(*Form)->Abort();
   ASSERT_TRUE(QTest::qWaitFor([this] { return Form->ButtonLoad->isEnabled(); }, 60000));
 
@@ -274,13 +278,18 @@ TEST_F(Send, ClosingTheWindowDuringAnUploadCutsItAndEndsPromptly)
   Start(Script, 180s);  // as in real use: only the close can end the wait
   LoadPackage(200000);
   Form->ButtonSend->click();
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Server->StoredSize() == static_cast<std::int64_t>(Image().size()); },
-                              60000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [this] {
+        return Server->StoredSize() == static_cast<std::int64_t>(Image().size()) &&
+               QApplication::overrideCursor() != nullptr;
+      },
+      60000));
   QElapsedTimer Clock;
   Clock.start();
   Form->close();
   Form.reset();
   EXPECT_LT(Clock.elapsed(), 30000) << "the close waited for the device";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the upload's busy cursor outlived the window";
 }
 
 // Closed while the image is on its way, the window cuts the upload with a
