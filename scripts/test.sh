@@ -20,12 +20,14 @@ install_deps --windows  # all that the run needs, test-windows.sh's too
 # too; its failure fails the run, with its output shown. With the Qt in its
 # cache it ends at once.
 qt_log=$(mktemp)
-setsid nice -n 19 bash scripts/build-qt-windows.sh >"$qt_log" 2>&1 &
-qt_build=$!
 # Where the kernel shares the processor between sessions rather than
 # processes (autogroup), a session of its own would get an equal share
-# whatever its processes' niceness: the session is given it too.
-echo 19 >"/proc/$qt_build/autogroup" 2>/dev/null || true
+# whatever its processes' niceness: the new session gives itself the lowest
+# priority too, from inside, once it is its own (written from here, the
+# write could come before the setsid and lower this run's session instead).
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash scripts/build-qt-windows.sh' \
+  >"$qt_log" 2>&1 &
+qt_build=$!
 trap 'kill -- -"$qt_build" 2>/dev/null || true; rm -f "$qt_log"' EXIT
 
 build_release package
