@@ -2,6 +2,8 @@
 
 #include "net/UDeviceLookup.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <system_error>
 
@@ -15,6 +17,15 @@ namespace {
 }
 
 }  // namespace
+
+struct TUdpClient::TSocket {
+  asio::io_context Context;
+  asio::ip::udp::socket Socket{Context};
+};
+
+TUdpClient::TUdpClient() : FSocket(std::make_unique<TSocket>()) {}
+
+TUdpClient::~TUdpClient() = default;
 
 void TUdpClient::SetHost(const std::string& Value)
 {
@@ -32,21 +43,17 @@ void TUdpClient::SetPort(std::uint16_t Value)
   FPort = Value;
 }
 
-asio::ip::udp::endpoint TUdpClient::ResolveDevice()
-{
-  return {asio::ip::address_v4(LookUpDevice(FHost)), FPort};
-}
-
 void TUdpClient::Open()
 {
   Close();
-  const asio::ip::udp::endpoint Device = ResolveDevice();
+  const asio::ip::udp::endpoint Device{asio::ip::address_v4(LookUpDevice(FHost)), FPort};
+  asio::ip::udp::socket& Socket = FSocket->Socket;
   std::error_code Error;
-  FSocket.open(asio::ip::udp::v4(), Error);
+  Socket.open(asio::ip::udp::v4(), Error);
   if (!Error)
-    FSocket.bind({asio::ip::address_v4::any(), 0}, Error);
+    Socket.bind({asio::ip::address_v4::any(), 0}, Error);
   if (!Error)
-    FSocket.connect(Device, Error);
+    Socket.connect(Device, Error);
   if (Error) {
     Close();
     Raise(Error);
@@ -55,13 +62,13 @@ void TUdpClient::Open()
 
 bool TUdpClient::IsOpen() const
 {
-  return FSocket.is_open();
+  return FSocket->Socket.is_open();
 }
 
 void TUdpClient::Send(std::span<const std::uint8_t> Data)
 {
   std::error_code Error;
-  FSocket.send(asio::buffer(Data.data(), Data.size()), 0, Error);
+  FSocket->Socket.send(asio::buffer(Data.data(), Data.size()), 0, Error);
   if (Error)
     Raise(Error);
 }
@@ -73,7 +80,7 @@ std::size_t TUdpClient::Receive(std::span<std::uint8_t> Buffer, std::chrono::nan
   FScratch.resize(Buffer.size() + 1);
   std::error_code Error = asio::error::would_block;
   std::size_t Length = 0;
-  FSocket.async_receive(asio::buffer(FScratch), [&](const std::error_code& Result, std::size_t Received) {
+  FSocket->Socket.async_receive(asio::buffer(FScratch), [&](const std::error_code& Result, std::size_t Received) {
     Error = Result;
     Length = Received;
   });
@@ -91,16 +98,17 @@ std::size_t TUdpClient::Receive(std::span<std::uint8_t> Buffer, std::chrono::nan
 void TUdpClient::Close()
 {
   std::error_code Ignored;
-  FSocket.close(Ignored);
+  FSocket->Socket.close(Ignored);
 }
 
 void TUdpClient::RunWithDeadline(std::chrono::nanoseconds Timeout)
 {
-  FContext.restart();
-  FContext.run_for(Timeout);
-  if (!FContext.stopped()) {
+  asio::io_context& Context = FSocket->Context;
+  Context.restart();
+  Context.run_for(Timeout);
+  if (!Context.stopped()) {
     std::error_code Ignored;
-    FSocket.cancel(Ignored);
-    FContext.run();
+    FSocket->Socket.cancel(Ignored);
+    Context.run();
   }
 }

@@ -2,10 +2,9 @@
 // device, with a receive that waits at most a given time.
 #pragma once
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +18,8 @@
 // cancelled and the context runs once more so that its handler completes.
 class TUdpClient {
 public:
-  TUdpClient() = default;
+  TUdpClient();
+  ~TUdpClient();
   TUdpClient(const TUdpClient&) = delete;
   TUdpClient& operator=(const TUdpClient&) = delete;
 
@@ -46,13 +46,15 @@ public:
   void Close();
 
 private:
-  asio::ip::udp::endpoint ResolveDevice();
+  // The socket and its I/O context, in the .cpp alone: the units that use
+  // the client need not compile Asio.
+  struct TSocket;
+
   void RunWithDeadline(std::chrono::nanoseconds Timeout);
 
   std::string FHost;
   std::uint16_t FPort = 0;
-  asio::io_context FContext;
-  asio::ip::udp::socket FSocket{FContext};
+  std::unique_ptr<TSocket> FSocket;
   // One byte longer than the caller's buffer, so that a datagram that would
   // not fit is seen instead of being cut silently.
   std::vector<std::uint8_t> FScratch;

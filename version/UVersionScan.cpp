@@ -1,5 +1,7 @@
 #include "version/UVersionScan.h"
 
+#include <asio.hpp>
+
 #include <algorithm>
 #include <array>
 #include <unordered_map>
@@ -8,23 +10,31 @@
 #include <mstcpip.h>
 #endif
 
-TUdpScanSocket::TUdpScanSocket()
+struct TUdpScanSocket::TSocket {
+  asio::io_context Context;
+  asio::ip::udp::socket Socket{Context};
+};
+
+TUdpScanSocket::TUdpScanSocket() : FSocket(std::make_unique<TSocket>())
 {
-  FSocket.open(asio::ip::udp::v4());
-  FSocket.bind({asio::ip::address_v4::any(), 0});
+  asio::ip::udp::socket& Socket = FSocket->Socket;
+  Socket.open(asio::ip::udp::v4());
+  Socket.bind({asio::ip::address_v4::any(), 0});
 #ifdef _WIN32
   // Windows reports an ICMP port-unreachable for an earlier send as a reset
   // of the next receive; a scan meets many.
   BOOL Off = FALSE;
   DWORD Returned = 0;
-  WSAIoctl(FSocket.native_handle(), SIO_UDP_CONNRESET, &Off, sizeof Off, nullptr, 0, &Returned, nullptr, nullptr);
+  WSAIoctl(Socket.native_handle(), SIO_UDP_CONNRESET, &Off, sizeof Off, nullptr, 0, &Returned, nullptr, nullptr);
 #endif
 }
+
+TUdpScanSocket::~TUdpScanSocket() = default;
 
 std::error_code TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data)
 {
   std::error_code Error;
-  FSocket.send_to(asio::buffer(Data.data(), Data.size()), {asio::ip::address_v4(Address), Port}, 0, Error);
+  FSocket->Socket.send_to(asio::buffer(Data.data(), Data.size()), {asio::ip::address_v4(Address), Port}, 0, Error);
   // A refusal of an earlier datagram may surface here too; it says nothing of this one.
   if (Error == asio::error::connection_refused || Error == asio::error::connection_reset)
     return {};
@@ -33,11 +43,13 @@ std::error_code TUdpScanSocket::SendTo(std::uint32_t Address, std::uint16_t Port
 
 std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Timeout)
 {
+  asio::ip::udp::socket& Socket = FSocket->Socket;
+  asio::io_context& Context = FSocket->Context;
   // No wait: only a datagram that is there already, looked for without the
   // timer (whose wait the system rounds up to a millisecond).
   if (Timeout <= std::chrono::nanoseconds::zero()) {
     std::error_code Error;
-    if (FSocket.available(Error) == 0 || Error)
+    if (Socket.available(Error) == 0 || Error)
       return std::nullopt;
     Timeout = std::chrono::milliseconds(1);
   }
@@ -46,17 +58,16 @@ std::optional<TScanDatagram> TUdpScanSocket::Receive(std::chrono::nanoseconds Ti
     std::error_code Error = asio::error::would_block;
     std::size_t Length = 0;
     asio::ip::udp::endpoint From;
-    FSocket.async_receive_from(asio::buffer(FScratch), From,
-                               [&](const std::error_code& Result, std::size_t Received) {
-                                 Error = Result;
-                                 Length = Received;
-                               });
-    FContext.restart();
-    FContext.run_until(Deadline);
-    if (!FContext.stopped()) {
+    Socket.async_receive_from(asio::buffer(FScratch), From, [&](const std::error_code& Result, std::size_t Received) {
+      Error = Result;
+      Length = Received;
+    });
+    Context.restart();
+    Context.run_until(Deadline);
+    if (!Context.stopped()) {
       std::error_code Ignored;
-      FSocket.cancel(Ignored);
-      FContext.run();
+      Socket.cancel(Ignored);
+      Context.run();
     }
     if (Error == asio::error::operation_aborted)
       return std::nullopt;

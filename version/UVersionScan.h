@@ -8,11 +8,10 @@
 
 #include "version/UVersionProtocol.h"
 
-#include <asio.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,12 +45,15 @@ public:
 class TUdpScanSocket final : public TScanSocket {
 public:
   TUdpScanSocket();
+  ~TUdpScanSocket() override;
   std::error_code SendTo(std::uint32_t Address, std::uint16_t Port, std::span<const std::uint8_t> Data) override;
   std::optional<TScanDatagram> Receive(std::chrono::nanoseconds Timeout) override;
 
 private:
-  asio::io_context FContext;
-  asio::ip::udp::socket FSocket{FContext};
+  // The socket and its I/O context, in the .cpp alone: the units that scan
+  // need not compile Asio.
+  struct TSocket;
+  std::unique_ptr<TSocket> FSocket;
   std::vector<std::uint8_t> FScratch = std::vector<std::uint8_t>(2048);
 };
 
