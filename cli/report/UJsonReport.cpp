@@ -2,6 +2,8 @@
 
 #include "cli/report/UJsonSchema.h"
 
+#include <nlohmann/json.hpp>
+
 std::string JsonResultLine(const TDeviceResult& Result)
 {
   return DeviceJson(Result).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

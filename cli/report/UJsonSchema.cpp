@@ -2,6 +2,8 @@
 
 #include "cli/device/UTextEscape.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace {

@@ -8,7 +8,9 @@
 #include "cli/device/UDeviceResult.h"
 #include "cli/device/UHostList.h"
 
-#include <nlohmann/json.hpp>
+// The JSON type declared alone: the units that want the names need not
+// compile the whole of nlohmann-json, which its writers and reader include.
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <string_view>
