@@ -1,5 +1,7 @@
 #include "program/UToolCommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 
 void AddVersionFlag(CLI::App& App)

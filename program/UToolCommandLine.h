@@ -6,12 +6,17 @@
 
 #include "ZarnoVersion.h"
 
-#include <CLI/CLI.hpp>
-
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+// The parser alone is declared: the units that make a program's parser
+// include CLI11 themselves, whose header costs each unit seconds of
+// compiling.
+namespace CLI {
+class App;
+}
 
 // "Zarno FW Updater v" and the product's version.
 inline constexpr const auto& ProductVersion = ZarnoVersion::Caption;

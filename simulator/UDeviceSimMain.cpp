@@ -1,7 +1,6 @@
 // zarno-device-sim: a Zarno device on this PC, for trying the updater
 // without hardware. Prints one line per upload, and one when an image stalls
 // (--stall-after); nothing secret.
-#include "program/UToolCommandLine.h"
 #include "simulator/UDeviceSimulator.h"
 #include "stream/UReplaceFile.h"
 
@@ -20,9 +19,7 @@
 int main(int argc, char** argv)
 {
   TSimulatorOptions Options;
-  CLI::App App("", "zarno-device-sim");
-  DescribeSimulatorCommandLine(App, Options);
-  if (const std::optional<int> Status = ParseToolCommandLine(App, {argv + 1, argv + argc}, std::cout, std::cerr))
+  if (const std::optional<int> Status = ParseSimulatorCommandLine({argv + 1, argv + argc}, Options, std::cout, std::cerr))
     return *Status;
 
   std::mutex OutputLock;

@@ -3,6 +3,8 @@
 #include "program/UOptionValues.h"
 #include "program/UToolCommandLine.h"
 
+#include <CLI/CLI.hpp>
+
 #include <asio/ip/address_v4.hpp>
 
 #include <algorithm>
@@ -184,4 +186,12 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
          "Read each image at most this many bytes per second, as over a slow link (unset: as fast as it comes)")
       ->type_name("BYTES_PER_S")
       ->group(TakingGroup);
+}
+
+std::optional<int> ParseSimulatorCommandLine(const std::vector<std::string>& Arguments, TSimulatorOptions& Options,
+                                             std::ostream& Out, std::ostream& Err)
+{
+  CLI::App App("", "zarno-device-sim");
+  DescribeSimulatorCommandLine(App, Options);
+  return ParseToolCommandLine(App, Arguments, Out, Err);
 }

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -57,3 +59,11 @@ struct TSimulatorOptions {
 // that the simulator cannot take fails the parse with a one-line reason
 // (CLI::ValidationError), as does a second misbehaviour.
 void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options);
+
+// The simulator's command line (without the program's name) into Options.
+// Returns nothing when the simulator goes on, else its exit status once the
+// help, the version or the usage error has been printed
+// (ParseToolCommandLine). The one place its CLI11 parser is made, so that
+// its entry point compiles without CLI11.
+std::optional<int> ParseSimulatorCommandLine(const std::vector<std::string>& Arguments, TSimulatorOptions& Options,
+                                             std::ostream& Out, std::ostream& Err);

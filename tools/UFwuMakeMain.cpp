@@ -5,6 +5,8 @@
 #include "package/UPackageWriter.h"
 #include "stream/UNewFile.h"
 
+#include <CLI/CLI.hpp>
+
 #include <ZarnoBuildSettings.h>
 
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "cli/commands/UFwuCommandLine.h"
 
 #include "cli/device/UExitStatus.h"
+#include "cli/report/UJsonSchema.h"
 #include "program/UOptionValues.h"
 #include "program/UUsageError.h"
 #include "program/UToolCommandLine.h"
@@ -269,4 +270,15 @@ void FinishOptions(const CLI::App& App, TFwuOptions& Options)
     Options.Command = TFwuCommand::Inspect;
   else
     Options.Command = TFwuCommand::Versions;
+}
+
+std::optional<int> ParseFwuCommandLine(const std::vector<std::string>& Arguments, TFwuOptions& Options,
+                                       std::ostream& Out, std::ostream& Err)
+{
+  CLI::App App("", FwuProgram);
+  DescribeFwuCommandLine(App, Options);
+  if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Out, Err))
+    return Status;
+  FinishOptions(App, Options);
+  return std::nullopt;
 }

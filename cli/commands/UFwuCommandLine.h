@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -74,3 +75,12 @@ struct TFwuOptions {
 // options do not go together.
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options);
 void FinishOptions(const CLI::App& App, TFwuOptions& Options);
+
+// zarno-fwu's command line (without the program's name) into Options:
+// described, parsed and finished as above. Returns nothing when the program
+// goes on, else its exit status once the help, the version or the usage
+// error has been printed (ParseToolCommandLine); raises EUsage as
+// FinishOptions does. The one place the program's CLI11 parser is made, so
+// that the program's other units compile without CLI11.
+std::optional<int> ParseFwuCommandLine(const std::vector<std::string>& Arguments, TFwuOptions& Options,
+                                       std::ostream& Out, std::ostream& Err);

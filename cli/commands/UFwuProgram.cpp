@@ -14,13 +14,10 @@ int RunFwu(const std::vector<std::string>& Arguments, const TConsole& Console, T
            const TNameLookUp& LookUp, const TAdapterList& Adapters)
 {
   TFwuOptions Options;
-  CLI::App App("", FwuProgram);
-  DescribeFwuCommandLine(App, Options);
-  if (const std::optional<int> Status = ParseToolCommandLine(App, Arguments, Console.Out, Console.Err))
-    return *Status;
   TReportOutput Output(Console.Out, Console.Err, FwuProgram);
   try {
-    FinishOptions(App, Options);
+    if (const std::optional<int> Status = ParseFwuCommandLine(Arguments, Options, Console.Out, Console.Err))
+      return *Status;
     switch (Options.Command) {
     case TFwuCommand::Inspect:
       TReportOutput::BeforeWrite();

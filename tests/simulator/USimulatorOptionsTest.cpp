@@ -3,6 +3,8 @@
 #include "program/UToolCommandLine.h"
 #include "simulator/USimulatorOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include <gtest/gtest.h>
 
 #include <optional>
