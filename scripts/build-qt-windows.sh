@@ -73,7 +73,10 @@ options=(
   -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
   "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG"
 )
-key=$(printf '%s\n' "$version" "${options[@]}" | sha256sum | cut -c1-12)
+# Read by Qt's configuration beside the options: how two of its parts are
+# compiled (its header says why). Its text, not its path, is part of the key.
+build_hook=$project/cmake/QtWindowsBuildHook.cmake
+key=$( (printf '%s\n' "$version" "${options[@]}"; cat "$build_hook") | sha256sum | cut -c1-12)
 cache=${ZARNO_CACHE:-/var/cache/zarno}/qt-windows
 prefix=$cache/$upstream-$key
 
@@ -121,6 +124,7 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja \
   -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DQt6HostInfo_DIR=/usr/lib/x86_64-linux-gnu/cmake/Qt6HostInfo \
+  -DCMAKE_PROJECT_QtBase_INCLUDE="$build_hook" \
   "${options[@]}" >"$work/configure.log" 2>&1 \
   || { tail -40 "$work/configure.log" >&2; exit 1; }
 cmake --build "$work/build" -j "$(nproc)" >"$work/build.log" 2>&1 \
@@ -134,6 +138,10 @@ find "$work" -maxdepth 1 -type f \( -name '*.dsc' -o -name '*.tar.*' \) \
   echo "# Qt $version for Windows, configured with CMake from Debian's source"
   echo "# package (the files beside this one) and MinGW-w64, with these options:"
   printf '%s\n' "${options[@]}"
+  echo "# and, as -DCMAKE_PROJECT_QtBase_INCLUDE, this file (how two parts are"
+  echo "# compiled: HarfBuzz as one unit, the Windows platform plug-in with a"
+  echo "# precompiled header; the code compiled is the same):"
+  sed 's/^/#   /' "$build_hook"
 } >"$prefix/source/configure-options.txt"
 notices
 
