@@ -2,15 +2,11 @@
 
 #include "net/UDeviceAddress.h"
 #include "net/USocketLimit.h"
-#include "upload/UFtpDataSocketProbe.h"
-
-#include <asio.hpp>
 
 #include <algorithm>
 
 namespace {
 
-using tcp = asio::ip::tcp;
 using std::chrono::duration_cast;
 using std::chrono::steady_clock;
 
@@ -29,17 +25,7 @@ TFtpFailure SocketFailure(const asio::error_code& Error, TFtpFailure Otherwise)
 
 }  // namespace
 
-// The client's Asio state. Every operation runs on Io, on the thread that
-// called the client's step; Abort posts to it from any other.
-struct TFtpClient::TSockets {
-  asio::io_context Io;
-  tcp::socket Control{Io};
-  tcp::acceptor Listener{Io};
-  tcp::socket Data{Io};
-  TFtpDataSocketProbe Probe;
-};
-
-TFtpClient::TFtpClient() : FSockets(std::make_unique<TSockets>()) {}
+TFtpClient::TFtpClient() = default;
 
 TFtpClient::~TFtpClient() { CloseAll(); }
 
@@ -50,19 +36,19 @@ TFtpClient::~TFtpClient() { CloseAll(); }
 // whether the time-out struck. After Abort() it raises the cancellation.
 bool TFtpClient::Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel)
 {
-  FSockets->Io.restart();
+  FIo.restart();
   if (FAborted.load())
     CloseSockets();
   bool TimedOut = false;
   if (Timeout) {
-    FSockets->Io.run_for(*Timeout);
-    if (!FSockets->Io.stopped()) {
+    FIo.run_for(*Timeout);
+    if (!FIo.stopped()) {
       TimedOut = true;
       Cancel();
-      FSockets->Io.run();
+      FIo.run();
     }
   } else {
-    FSockets->Io.run();
+    FIo.run();
   }
   if (FAborted.load()) {
     CloseAll();
@@ -89,8 +75,8 @@ void TFtpClient::Connect()
 {
   // The closing that an Abort posted while idle runs now, not on the new
   // connection; the abort itself still holds.
-  FSockets->Io.restart();
-  FSockets->Io.poll();
+  FIo.restart();
+  FIo.poll();
   CloseAll();
   FailIfAborted();
 
@@ -98,7 +84,7 @@ void TFtpClient::Connect()
   ResolveAndConnect();
   {
     asio::error_code Error;
-    const tcp::endpoint Local = FSockets->Control.local_endpoint(Error);
+    const tcp::endpoint Local = FControl.local_endpoint(Error);
     FLocalAddress = Error ? std::string() : Local.address().to_string();
   }
   // Whatever fails from here on, also an error that is not the client's own,
@@ -139,7 +125,7 @@ void TFtpClient::ResolveAndConnect()
   asio::error_code Error;
   // The connect opens the socket itself, so a socket the system cannot give
   // fails here with the system's reason.
-  FSockets->Control.async_connect(tcp::endpoint(Device, FPort), [&](const asio::error_code& E) { Error = E; });
+  FControl.async_connect(tcp::endpoint(Device, FPort), [&](const asio::error_code& E) { Error = E; });
   Await(std::nullopt, {});
   if (Error) {
     CloseAll();
@@ -180,13 +166,13 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
   // A line break in the name would end the STOR command and start another.
   if (HasLineBreak(RemoteName))
     Fail("The remote file name contains a line break");
-  if (!FConnected.load() || !FSockets->Control.is_open())
+  if (!FConnected.load() || !FControl.is_open())
     Fail("Not connected to the FTP server");
   Source.SetPosition(0);
   try {
     FDataPort = OpenListener();
     asio::error_code Error;
-    const auto Octets = FSockets->Control.local_endpoint(Error).address().to_v4().to_bytes();
+    const auto Octets = FControl.local_endpoint(Error).address().to_v4().to_bytes();
     std::string Argument;
     for (const unsigned Octet : Octets)
       Argument += std::to_string(Octet) + ",";
@@ -232,15 +218,13 @@ void TFtpClient::Store(TStream& Source, const std::string& RemoteName)
   CloseData();
 }
 
-void TFtpClient::SetDataSocketProbe(TFtpDataSocketProbe Value) { FSockets->Probe = std::move(Value); }
-
 void TFtpClient::Disconnect() noexcept { QuitAndClose(); }
 
 void TFtpClient::Abort() noexcept
 {
   FAborted.store(true);
   try {
-    asio::post(FSockets->Io, [this] { CloseSockets(); });
+    asio::post(FIo, [this] { CloseSockets(); });
   } catch (...) {
     // Without memory for the post the flag still fails the next step.
   }
@@ -253,7 +237,7 @@ void TFtpClient::SendCommand(const std::string& Verb, const std::string& Argumen
   FailIfAborted();
   const std::string Line = (Argument.empty() ? Verb : Verb + ' ' + Argument) + "\r\n";
   asio::error_code Error;
-  asio::async_write(FSockets->Control, asio::buffer(Line), [&](const asio::error_code& E, std::size_t) { Error = E; });
+  asio::async_write(FControl, asio::buffer(Line), [&](const asio::error_code& E, std::size_t) { Error = E; });
   const bool TimedOut = Await(FReadTimeout, [this] { CloseSockets(); });
   if (Error) {
     CloseAll();
@@ -291,12 +275,12 @@ std::optional<TFtpReply> TFtpClient::ReadReplyOrClose(TDuration FirstByteWait, T
     asio::error_code Error = asio::error::timed_out;
     std::size_t Length = 0;
     if (Left > TDuration::zero()) {
-      FSockets->Control.async_read_some(asio::buffer(FReadBuffer), [&](const asio::error_code& E, std::size_t N) {
+      FControl.async_read_some(asio::buffer(FReadBuffer), [&](const asio::error_code& E, std::size_t N) {
         Error = E;
         Length = N;
       });
       // Bytes that came just as the time ran out are still taken.
-      if (Await(Left, [this] { FSockets->Control.cancel(); }) && Error == asio::error::operation_aborted)
+      if (Await(Left, [this] { FControl.cancel(); }) && Error == asio::error::operation_aborted)
         Error = asio::error::timed_out;
     }
     if (Error == asio::error::eof) {
@@ -337,23 +321,23 @@ TFtpReply TFtpClient::ReadReply()
 std::uint16_t TFtpClient::OpenListener()
 {
   asio::error_code Error;
-  const tcp::endpoint Local = FSockets->Control.local_endpoint(Error);
+  const tcp::endpoint Local = FControl.local_endpoint(Error);
   if (!Error)
-    FSockets->Listener.open(tcp::v4(), Error);
+    FListener.open(tcp::v4(), Error);
   if (!Error)
-    FSockets->Listener.bind(tcp::endpoint(Local.address(), 0), Error);
+    FListener.bind(tcp::endpoint(Local.address(), 0), Error);
   // Linux hands this on to the connection it accepts, which then resets
   // even when the process dies before AcceptDataConnection sets it itself.
   asio::error_code Ignored;
   if (!Error)
-    FSockets->Listener.set_option(asio::socket_base::linger(true, 0), Ignored);
+    FListener.set_option(asio::socket_base::linger(true, 0), Ignored);
   if (!Error)
-    FSockets->Listener.listen(1, Error);
-  const std::uint16_t Port = Error ? 0 : FSockets->Listener.local_endpoint(Error).port();
+    FListener.listen(1, Error);
+  const std::uint16_t Port = Error ? 0 : FListener.local_endpoint(Error).port();
   if (Error)
     Fail("Cannot open a port for the data connection: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
-  if (FSockets->Probe.Listening)
-    FSockets->Probe.Listening(FSockets->Listener);
+  if (FDataSocketProbe.Listening)
+    FDataSocketProbe.Listening(FListener);
   return Port;
 }
 
@@ -366,7 +350,7 @@ std::uint16_t TFtpClient::OpenListener()
 bool TFtpClient::AcceptDataConnection()
 {
   asio::error_code Error;
-  const asio::ip::address Device = FSockets->Control.remote_endpoint(Error).address();
+  const asio::ip::address Device = FControl.remote_endpoint(Error).address();
   if (Error)
     Fail("The connection to the FTP server failed: " + Error.message(), TFtpFailure::ConnectionLost);
   const auto Deadline = steady_clock::now() + FDataConnectTimeout;
@@ -375,23 +359,23 @@ bool TFtpClient::AcceptDataConnection()
     if (Left <= TDuration::zero())
       return false;
     tcp::endpoint Peer;
-    FSockets->Listener.async_accept(FSockets->Data, Peer, [&](const asio::error_code& E) { Error = E; });
-    const bool TimedOut = Await(Left, [this] { FSockets->Listener.close(); });
+    FListener.async_accept(FData, Peer, [&](const asio::error_code& E) { Error = E; });
+    const bool TimedOut = Await(Left, [this] { FListener.close(); });
     if (Error) {
       if (TimedOut)
         return false;
       Fail("Accepting the data connection failed: " + Error.message(), SocketFailure(Error, TFtpFailure::Other));
     }
     if (Peer.address() == Device) {
-      FSockets->Data.set_option(asio::socket_base::linger(true, 0), Error);
+      FData.set_option(asio::socket_base::linger(true, 0), Error);
       if (Error)
         Fail("Cannot prepare the data connection: " + Error.message());
-      FSockets->Listener.close(Error);
-      if (FSockets->Probe.Accepted)
-        FSockets->Probe.Accepted(FSockets->Data);
+      FListener.close(Error);
+      if (FDataSocketProbe.Accepted)
+        FDataSocketProbe.Accepted(FData);
       return true;
     }
-    FSockets->Data.close(Error);
+    FData.close(Error);
   }
 }
 
@@ -407,9 +391,9 @@ void TFtpClient::SendImage(TStream& Source)
     if (Length <= 0)
       break;
     asio::error_code Error;
-    asio::async_write(FSockets->Data, asio::buffer(FChunk.data(), static_cast<std::size_t>(Length)),
+    asio::async_write(FData, asio::buffer(FChunk.data(), static_cast<std::size_t>(Length)),
                       [&](const asio::error_code& E, std::size_t) { Error = E; });
-    const bool TimedOut = Await(FTransferTimeout, [this] { FSockets->Data.close(); });
+    const bool TimedOut = Await(FTransferTimeout, [this] { FData.close(); });
     if (Error)
       Fail(TimedOut ? "The FTP server took no image data for " + Milliseconds(FTransferTimeout)
                     : "Sending the image failed: " + Error.message(),
@@ -419,18 +403,18 @@ void TFtpClient::SendImage(TStream& Source)
   // on its way does the close stop resetting, and then lets the system
   // deliver what it still holds.
   asio::error_code Error;
-  FSockets->Data.shutdown(tcp::socket::shutdown_send, Error);
+  FData.shutdown(tcp::socket::shutdown_send, Error);
   if (!Error)
-    FSockets->Data.set_option(asio::socket_base::linger(false, 0), Error);
+    FData.set_option(asio::socket_base::linger(false, 0), Error);
   if (Error)
     Fail("Sending the image failed: " + Error.message(), TFtpFailure::TransferBroken);
-  FSockets->Data.close(Error);
+  FData.close(Error);
 }
 
 void TFtpClient::QuitAndClose() noexcept
 {
   try {
-    if (FSockets->Control.is_open()) {
+    if (FControl.is_open()) {
       SendCommand("QUIT");
       ReadReplyOrClose(FQuitReplyWait, FQuitReplyWait);
     }
@@ -443,8 +427,8 @@ void TFtpClient::QuitAndClose() noexcept
 void TFtpClient::CloseData() noexcept
 {
   asio::error_code Ignored;
-  FSockets->Listener.close(Ignored);
-  FSockets->Data.close(Ignored);
+  FListener.close(Ignored);
+  FData.close(Ignored);
 }
 
 // Runs on the context's thread only (directly or posted by Abort): closing
@@ -452,7 +436,7 @@ void TFtpClient::CloseData() noexcept
 void TFtpClient::CloseSockets() noexcept
 {
   asio::error_code Ignored;
-  FSockets->Control.close(Ignored);
+  FControl.close(Ignored);
   CloseData();
   FConnected.store(false);
 }

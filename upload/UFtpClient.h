@@ -13,10 +13,6 @@
 //
 // Failure descriptions quote the server's replies with the password masked;
 // the client's own words and numbers are never touched.
-//
-// The context and the sockets are a private part (TSockets) defined in
-// UFtpClient.cpp, so that the units that use the client need not compile
-// Asio: this header does not include it.
 #pragma once
 
 #include "net/UDeviceLookup.h"
@@ -25,17 +21,16 @@
 #include "upload/UFtpError.h"
 #include "upload/UFtpReply.h"
 
+#include <asio.hpp>
+
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct TFtpDataSocketProbe;  // upload/UFtpDataSocketProbe.h
 
 enum class TFtpTransferType { Image };  // "TYPE I", the only one the device needs
 
@@ -59,9 +54,14 @@ public:
   TFtpClient(const TFtpClient&) = delete;
   TFtpClient& operator=(const TFtpClient&) = delete;
 
-  // For tests, which read and may change the data connection's socket
-  // options; set it while no operation runs.
-  void SetDataSocketProbe(TFtpDataSocketProbe Value);
+  // For tests, which read and may change their options: the data
+  // connection's listener once it listens, and the device's connection once
+  // it is accepted and prepared, before the first byte goes out.
+  struct TDataSocketProbe {
+    std::function<void(asio::ip::tcp::acceptor&)> Listening;
+    std::function<void(asio::ip::tcp::socket&)> Accepted;
+  };
+  void SetDataSocketProbe(TDataSocketProbe Value) { FDataSocketProbe = std::move(Value); }
 
   // Settings. They take effect at the next Connect; set them while no
   // operation runs.
@@ -137,7 +137,7 @@ public:
   const std::string& LocalAddress() const { return FLocalAddress; }
 
 private:
-  struct TSockets;
+  using tcp = asio::ip::tcp;
 
   bool Await(std::optional<TDuration> Timeout, const std::function<void()>& Cancel);
   [[noreturn]] void Fail(const std::string& Description, TFtpFailure Kind = TFtpFailure::Other);
@@ -170,10 +170,12 @@ private:
   TDuration FQuitReplyWait = DefaultQuitReplyWait;
   std::uint16_t FDataPort = 0;
   std::string FLocalAddress;
+  TDataSocketProbe FDataSocketProbe;
 
-  // Made with the client and never replaced, so that Abort may reach it from
-  // any thread.
-  const std::unique_ptr<TSockets> FSockets;
+  asio::io_context FIo;
+  tcp::socket FControl{FIo};
+  tcp::acceptor FListener{FIo};
+  tcp::socket FData{FIo};
   std::array<char, 4096> FReadBuffer{};
   std::string FPending;  // read, but behind the end of the reply it came with
   TFtpReplyReader FReplyReader;

@@ -4,7 +4,6 @@
 #include "simulator/UDeviceFtpServer.h"
 #include "tests/support/UUnderWine.h"
 #include "tests/upload/UFtpClientFixture.h"
-#include "upload/UFtpDataSocketProbe.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -150,7 +149,7 @@ TEST(TFtpClient, SetsBothTheListenerAndTheAcceptedDataConnectionToReset)
     TFtpClient Client;
     Configure(Client, Server.Port());
     std::optional<asio::socket_base::linger> Read;
-    TFtpDataSocketProbe Probe;
+    TFtpClient::TDataSocketProbe Probe;
     Probe.Listening = [&](asio::ip::tcp::acceptor& Listener) {
       if (Case.ReadListener) {
         asio::socket_base::linger Linger;
