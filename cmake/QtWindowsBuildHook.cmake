@@ -7,10 +7,11 @@
 # - HarfBuzz, Qt's own copy: its 54 units each read HarfBuzz's large
 #   headers and instantiate the same templates again. Compiled as one unit,
 #   the way HarfBuzz itself offers its sources (harfbuzz.cc includes them
-#   all), it takes about a third of the time.
+#   all), it takes about a fifth of the time.
 # - The Windows platform plug-in: Qt gives its libraries a precompiled
 #   header but not this plug-in, whose 50 units each read the Windows headers
-#   and Qt's private GUI headers again, some 10 s a unit.
+#   and Qt's private GUI headers again, some 10 s a unit; with one, it takes
+#   about a third of the time.
 cmake_language(DEFER CALL _zarno_qt_build_hook)
 
 function(_zarno_qt_build_hook)
