@@ -8,8 +8,12 @@ work=$(mktemp -d)
 simulators=()
 cleanup() {
   local simulator
-  for simulator in "${simulators[@]}"; do kill -KILL "$simulator" 2>/dev/null || true; done
-  wait 2>/dev/null || true
+  # Quietly: the shell reports each job it reaps that a signal ended, on
+  # the standard error of the wait that reaps it.
+  for simulator in "${simulators[@]}"; do
+    { kill -KILL "$simulator" && wait "$simulator"; } 2>/dev/null || true
+  done
+  { wait; } 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
