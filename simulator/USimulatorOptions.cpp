@@ -58,8 +58,8 @@ void AddPort(CLI::App& App, const char* Name, std::uint16_t& Port, const char* W
       ->default_str(std::to_string(Port));
 }
 
-}  // namespace
-
+// Describes the simulator's command line in App, bound to Options. A value
+// that the simulator cannot take fails the parse (CLI::ValidationError).
 void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
 {
   App.description(Description);
@@ -187,6 +187,8 @@ void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options)
       ->type_name("BYTES_PER_S")
       ->group(TakingGroup);
 }
+
+}  // namespace
 
 std::optional<int> ParseSimulatorCommandLine(const std::vector<std::string>& Arguments, TSimulatorOptions& Options,
                                              std::ostream& Out, std::ostream& Err)

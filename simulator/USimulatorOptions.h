@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace CLI {
-class App;
-}
-
 enum class TVersionMisbehaviour {
   None,
   Silence,  // no answer to anything
@@ -55,15 +51,12 @@ struct TSimulatorOptions {
   TDeviceVersions Versions() const { return {{Main[0], Main[1], Main[2]}, Cop}; }
 };
 
-// Describes the simulator's command line in App, bound to Options. A value
-// that the simulator cannot take fails the parse with a one-line reason
-// (CLI::ValidationError), as does a second misbehaviour.
-void DescribeSimulatorCommandLine(CLI::App& App, TSimulatorOptions& Options);
-
 // The simulator's command line (without the program's name) into Options.
 // Returns nothing when the simulator goes on, else its exit status once the
 // help, the version or the usage error has been printed
-// (ParseToolCommandLine). The one place its CLI11 parser is made, so that
-// its entry point compiles without CLI11.
+// (ParseToolCommandLine). A value that the simulator cannot take fails the
+// parse with a one-line reason, as does a second misbehaviour. The parser
+// (CLI11) is made in its unit alone, so that the entry point compiles
+// without it.
 std::optional<int> ParseSimulatorCommandLine(const std::vector<std::string>& Arguments, TSimulatorOptions& Options,
                                              std::ostream& Out, std::ostream& Err);

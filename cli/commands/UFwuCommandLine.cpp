@@ -211,8 +211,7 @@ void FinishSendOptions(const CLI::App& Send, TFwuOptions& Options)
   }
 }
 
-}  // namespace
-
+// Describes the command line in App, bound to Options.
 void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
 {
   App.description(Description);
@@ -252,6 +251,9 @@ void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options)
   DescribeScan(App, Options);
 }
 
+// After App's parse: the command that was named, the texts of --waves and
+// --max-failed; EUsage when no command was named or the options do not go
+// together.
 void FinishOptions(const CLI::App& App, TFwuOptions& Options)
 {
   if (App.get_subcommands().empty())
@@ -271,6 +273,8 @@ void FinishOptions(const CLI::App& App, TFwuOptions& Options)
   else
     Options.Command = TFwuCommand::Versions;
 }
+
+}  // namespace
 
 std::optional<int> ParseFwuCommandLine(const std::vector<std::string>& Arguments, TFwuOptions& Options,
                                        std::ostream& Out, std::ostream& Err)

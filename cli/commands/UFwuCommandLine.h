@@ -16,13 +16,6 @@
 #include <string>
 #include <vector>
 
-// Only the units that describe or parse the command line include CLI11: its
-// header costs each unit that includes it seconds of compiling, and every
-// command includes this one for TFwuOptions.
-namespace CLI {
-class App;
-}
-
 enum class TFwuCommand { Versions, Send, Inspect, Scan };
 
 struct TFwuOptions {
@@ -69,18 +62,13 @@ struct TFwuOptions {
   std::optional<TWaveSize> MaxFailed;
 };
 
-// Describes the command line in App, bound to Options; after App's parse,
-// FinishOptions sets the command that was named, reads the texts of --waves
-// and --max-failed, and raises EUsage when no command was named or the
-// options do not go together.
-void DescribeFwuCommandLine(CLI::App& App, TFwuOptions& Options);
-void FinishOptions(const CLI::App& App, TFwuOptions& Options);
-
-// zarno-fwu's command line (without the program's name) into Options:
-// described, parsed and finished as above. Returns nothing when the program
-// goes on, else its exit status once the help, the version or the usage
-// error has been printed (ParseToolCommandLine); raises EUsage as
-// FinishOptions does. The one place the program's CLI11 parser is made, so
-// that the program's other units compile without CLI11.
+// zarno-fwu's command line (without the program's name) into Options: the
+// command that was named and its options, the texts of --waves and
+// --max-failed read. Returns nothing when the program goes on, else its exit
+// status once the help, the version or the usage error has been printed
+// (ParseToolCommandLine); raises EUsage when no command was named or the
+// options do not go together. The parser (CLI11) is made in its unit alone:
+// its header costs each unit that includes it seconds of compiling, and
+// every command includes this one for TFwuOptions.
 std::optional<int> ParseFwuCommandLine(const std::vector<std::string>& Arguments, TFwuOptions& Options,
                                        std::ostream& Out, std::ostream& Err);

@@ -1,9 +1,6 @@
 // The simulator's command line, parsed as the program parses it: every
 // setting taken, the defaults, and each mistake refused with its reason.
-#include "program/UToolCommandLine.h"
 #include "simulator/USimulatorOptions.h"
-
-#include <CLI/CLI.hpp>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +20,8 @@ struct TParsed {
 TParsed Parse(const std::vector<std::string>& Arguments)
 {
   TParsed Parsed;
-  CLI::App App("", "zarno-device-sim");
-  DescribeSimulatorCommandLine(App, Parsed.Options);
   std::ostringstream Out, Err;
-  Parsed.Status = ParseToolCommandLine(App, Arguments, Out, Err);
+  Parsed.Status = ParseSimulatorCommandLine(Arguments, Parsed.Options, Out, Err);
   Parsed.Err = Err.str();
   return Parsed;
 }
